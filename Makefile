@@ -1,0 +1,41 @@
+# The user's entry: `make` builds, `make test` passes the tests, `make demo`
+# runs the example. Each installs Octave first when it is missing.
+
+BUILD_DIR ?= build
+CMAKE ?= cmake
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
+OCTAVE_PACKAGES = octave octave-dev
+BUILD_PACKAGES = cmake g++ make googletest libgtest-dev
+
+.PHONY: all build test demo bench octave-pkg deps clean
+
+all: build
+
+deps:
+	@if ! command -v mkoctfile >/dev/null 2>&1 || ! command -v octave-cli >/dev/null 2>&1 \
+	    || ! command -v cmake >/dev/null 2>&1 || ! [ -e /usr/include/gtest/gtest.h ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing $(OCTAVE_PACKAGES) $(BUILD_PACKAGES) from Debian's packages"; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+	      $(OCTAVE_PACKAGES) $(BUILD_PACKAGES); \
+	  else \
+	    echo "Missing tools: as root, run: apt-get install $(OCTAVE_PACKAGES) $(BUILD_PACKAGES)"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+$(BUILD_DIR)/CMakeCache.txt: | deps
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation"
+
+clean:
+	rm -rf $(BUILD_DIR)

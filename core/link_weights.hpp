@@ -1,0 +1,127 @@
+// Edge weights from region histograms: 1 - prod(1 - chi2), one factor per row
+// of HIST_COLUMNS, written into column 3 of EDGES.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "one_based_index.hpp"
+#include "region_graph.hpp"
+#include "status.hpp"
+
+namespace regionfuse {
+
+inline constexpr int32_t kMaxHistBins = 400;
+
+// One histogram: a run of adjacent NODES columns, zero-based, and its bin
+// count, which is 0 or negative for a run that reads no column.
+struct HistogramRun {
+    int32_t firstColumn;
+    int32_t binCount;
+};
+
+// Reads row j of HIST_COLUMNS (H rows, two columns: first and last, 1-based
+// and inclusive) as last - (first - 1). Refuses values whose truncation or
+// whose count would leave 32 bits, then counts above the buffer capacity,
+// then runs that would leave the nodeColumns columns of NODES.
+inline Outcome readHistogramRun(const double* histColumns, int32_t H, int32_t j, int32_t nodeColumns,
+                                HistogramRun& run)
+{
+    const double firstValue = histColumns[j];
+    const double lastValue = histColumns[static_cast<ptrdiff_t>(H) + j];
+    if (!fitsInt32(firstValue)) return failure(Status::badHistValue, j, 0);
+    if (!fitsInt32(lastValue)) return failure(Status::badHistValue, j, 1);
+    const int64_t first = static_cast<int32_t>(firstValue);
+    const int64_t last = static_cast<int32_t>(lastValue);
+    const int64_t count = last - (first - 1);
+    if (first - 1 < INT32_MIN || count < INT32_MIN || count > kInt32Max)
+        return failure(Status::binCountOverflow, j);
+    if (count > kMaxHistBins) return failure(Status::histogramsTooBig, j);
+    if (count > 0) {
+        if (first < 1) return failure(Status::badHistColumn, j, 0);
+        if (last > nodeColumns) return failure(Status::badHistColumn, j, 1);
+    }
+    run = HistogramRun{static_cast<int32_t>(first - 1), static_cast<int32_t>(count)};
+    return succeeded();
+}
+
+// Every check runs before the first weight is stored, so a refused call
+// leaves EDGES as it was. With no edge rows nothing is read at all.
+inline Outcome checkLinkWeightInput(const double* edges, int32_t E, int32_t nodeRows, int32_t nodeColumns,
+                                    const double* histColumns, int32_t H)
+{
+    if (E <= 0) return succeeded();
+    HistogramRun run;
+    for (int32_t j = 0; j < H; ++j)
+        if (const Outcome o = readHistogramRun(histColumns, H, j, nodeColumns, run); o.failed()) return o;
+    for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
+        const double* ids = edges + static_cast<ptrdiff_t>(c) * E;
+        for (int32_t i = 0; i < E; ++i)
+            if (!isOneBasedIndex(ids[i], nodeRows)) return failure(Status::badEdgeId, i, c);
+    }
+    return succeeded();
+}
+
+// 1 - (chi-squared distance) between the normalised bins of nodes a and b.
+// A histogram summing to 0 or holding a NaN normalises to NaN everywhere, every
+// bin is skipped, and the factor is exactly 1.
+inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t a, int32_t b,
+                                  HistogramRun run, double* bufferA, double* bufferB)
+{
+    const double* columnA = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + a;
+    const double* columnB = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + b;
+    double sumA = 0.0;
+    double sumB = 0.0;
+    for (int32_t k = 0; k < run.binCount; ++k) {
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(k) * nodeRows;
+        const double x = columnA[offset];
+        const double y = columnB[offset];
+        bufferA[k] = x;
+        bufferB[k] = y;
+        sumA = sumA + x;
+        sumB = sumB + y;
+    }
+    for (int32_t k = 0; k < run.binCount; ++k) {
+        bufferA[k] = bufferA[k] / sumA;
+        bufferB[k] = bufferB[k] / sumB;
+    }
+    double chi = 0.0;
+    for (int32_t k = 0; k < run.binCount; ++k) {
+        const double t = bufferA[k] + bufferB[k];
+        if (t > 0.0) {
+            const double d = bufferA[k] - bufferB[k];
+            const double dd = d * d;
+            chi = chi + dd / t;
+        }
+    }
+    const double half = chi * 0.5;
+    return 1.0 - half;
+}
+
+// Writes the weight of every edge row into column 3 of EDGES.
+inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t nodeRows, int32_t nodeColumns,
+                          const double* histColumns, int32_t H)
+{
+    if (const Outcome o = checkLinkWeightInput(edges, E, nodeRows, nodeColumns, histColumns, H); o.failed())
+        return o;
+
+    double bufferA[kMaxHistBins];
+    double bufferB[kMaxHistBins];
+    const double* firstIds = edges;
+    const double* secondIds = edges + E;
+    double* weights = edges + 2 * static_cast<ptrdiff_t>(E);
+    for (int32_t i = 0; i < E; ++i) {
+        const int32_t a = toZeroBased(firstIds[i]);
+        const int32_t b = toZeroBased(secondIds[i]);
+        double product = 1.0;
+        for (int32_t j = 0; j < H; ++j) {
+            HistogramRun run;
+            readHistogramRun(histColumns, H, j, nodeColumns, run);
+            product = product * histogramSimilarity(nodes, nodeRows, a, b, run, bufferA, bufferB);
+        }
+        weights[i] = 1.0 - product;
+    }
+    return succeeded();
+}
+
+}  // namespace regionfuse

@@ -1,0 +1,154 @@
+// The region graph: EDGES, NODES and NODESPARENTS as the caller's column-major
+// double arrays, the union-find lookup and the union step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "one_based_index.hpp"
+#include "status.hpp"
+
+namespace regionfuse {
+
+// Zero-based columns of NODES.
+namespace nodecol {
+inline constexpr int32_t maxWeight = 0;
+inline constexpr int32_t size = 1;
+inline constexpr int32_t rank = 2;
+inline constexpr int32_t attrMax = 3;
+// columns 4 to 6 are carried along untouched
+inline constexpr int32_t timeMin = 7;
+inline constexpr int32_t timeMax = 8;
+inline constexpr int32_t span1Min = 9;
+inline constexpr int32_t span1Max = 10;
+inline constexpr int32_t span2Min = 11;
+inline constexpr int32_t span2Max = 12;
+inline constexpr int32_t firstFeature = 13;
+}  // namespace nodecol
+
+// Zero-based columns of EDGES.
+namespace edgecol {
+inline constexpr int32_t first = 0;
+inline constexpr int32_t second = 1;
+inline constexpr int32_t weight = 2;
+}  // namespace edgecol
+
+inline constexpr int32_t kMinEdgeColumns = 3;
+inline constexpr int32_t kMinNodeColumns = 13;
+
+// A view of the caller's three arrays; nothing is owned.
+struct RegionGraph {
+    double* edges;
+    int32_t edgeRows;
+    double* nodes;
+    int32_t nodeRows;
+    int32_t nodeColumns;
+    double* parents;  // nodeRows entries, read linearly
+
+    double& node(int32_t n, int32_t column) const
+    {
+        return nodes[static_cast<ptrdiff_t>(column) * nodeRows + n];
+    }
+    double& edge(int32_t row, int32_t column) const
+    {
+        return edges[static_cast<ptrdiff_t>(column) * edgeRows + row];
+    }
+};
+
+// Returned by findRoot when the chain from the start node never reaches a root.
+inline constexpr int32_t kNoRoot = -1;
+
+// Root of `start`, re-pointing only `start` at it. A chain longer than the
+// node count must revisit a node, so it is reported instead of followed.
+// Every entry must already be a valid id (see checkNodeIds).
+inline int32_t findRoot(double* parents, int32_t nodeCount, int32_t start)
+{
+    int32_t j = start;
+    for (int32_t steps = 0; !(parents[j] - 1.0 == static_cast<double>(j)); ++steps) {
+        if (steps == nodeCount) return kNoRoot;
+        j = toZeroBased(parents[j]);
+    }
+    parents[start] = static_cast<double>(j + 1);
+    return j;
+}
+
+// Every id the scan will follow must name a row of NODES, so that no lookup
+// leaves NODESPARENTS or NODES. Checked before the scan writes anything.
+inline Outcome checkNodeIds(const RegionGraph& g)
+{
+    const int64_t count = g.nodeRows;
+    for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
+        const double* ids = g.edges + static_cast<ptrdiff_t>(c) * g.edgeRows;
+        for (int32_t i = 0; i < g.edgeRows; ++i)
+            if (!isOneBasedIndex(ids[i], count)) return failure(Status::badEdgeId, i, c);
+    }
+    for (int32_t k = 0; k < g.nodeRows; ++k)
+        if (!isOneBasedIndex(g.parents[k], count)) return failure(Status::badParentId, k);
+    return succeeded();
+}
+
+// Unites the distinct roots a and b along edge `row`. On equal (or NaN) ranks
+// a survives, so the caller's column order is part of the result.
+inline Status uniteRoots(int32_t a, int32_t b, int32_t row, const RegionGraph& g)
+{
+    int32_t s = a;
+    int32_t t = b;
+    const double rankA = g.node(a, nodecol::rank);
+    const double rankB = g.node(b, nodecol::rank);
+    if (rankA > rankB) {
+    } else if (rankB > rankA) {
+        s = b;
+        t = a;
+    } else {
+        g.node(a, nodecol::rank) = rankA + 1.0;
+    }
+
+    const double w = g.edge(row, edgecol::weight);
+    const double ns = g.node(s, nodecol::size);
+    const double nt = g.node(t, nodecol::size);
+    if (1.0 > ns || 1.0 > nt) return Status::nodeSizeBelowOne;
+
+    g.node(s, nodecol::size) = nt + ns;
+    g.node(t, nodecol::size) = 0.0;
+
+    double& xw = g.node(s, nodecol::maxWeight);
+    const double m = xw > g.node(t, nodecol::maxWeight) ? xw : g.node(t, nodecol::maxWeight);
+    xw = m > w ? m : w;
+
+    // The survivor keeps its value only when it strictly wins; ties and NaN
+    // take the absorbed root's value.
+    auto minRule = [&](int32_t c) {
+        double& x = g.node(s, c);
+        const double y = g.node(t, c);
+        x = y > x ? x : y;
+    };
+    auto maxRule = [&](int32_t c) {
+        double& x = g.node(s, c);
+        const double y = g.node(t, c);
+        x = x > y ? x : y;
+    };
+    minRule(nodecol::timeMin);
+    maxRule(nodecol::timeMax);
+    minRule(nodecol::span1Min);
+    maxRule(nodecol::span1Max);
+    minRule(nodecol::span2Min);
+    maxRule(nodecol::span2Max);
+    maxRule(nodecol::attrMax);
+
+    g.parents[s] = static_cast<double>(s + 1);
+    g.parents[t] = static_cast<double>(s + 1);
+
+    // Size-weighted mean with the sizes from before the union: two products,
+    // one sum, one division, each rounded on its own.
+    const double total = nt + ns;
+    for (int32_t c = nodecol::firstFeature; c < g.nodeColumns; ++c) {
+        double& x = g.node(s, c);
+        x = (nt * g.node(t, c) + ns * x) / total;
+    }
+
+    g.edge(row, edgecol::first) = static_cast<double>(s + 1);
+    g.edge(row, edgecol::second) = static_cast<double>(s + 1);
+    return Status::ok;
+}
+
+}  // namespace regionfuse

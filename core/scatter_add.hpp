@@ -1,0 +1,57 @@
+// In-place scatter add: target(p_k) += values(k) for k = 1 ... n, in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "one_based_index.hpp"
+#include "status.hpp"
+
+namespace regionfuse {
+
+// Positions above 2^31 - 1 do not fit the 32-bit truncation, whatever N is.
+inline int64_t addressablePositions(size_t targetCount)
+{
+    return targetCount > static_cast<size_t>(kInt32Max) ? kInt32Max : static_cast<int64_t>(targetCount);
+}
+
+inline bool overlaps(const double* a, size_t countA, const double* b, size_t countB)
+{
+    // Compared as integers: pointers into different arrays are not ordered.
+    const uintptr_t a0 = reinterpret_cast<uintptr_t>(a);
+    const uintptr_t b0 = reinterpret_cast<uintptr_t>(b);
+    return a0 < b0 + countB * sizeof(double) && b0 < a0 + countA * sizeof(double);
+}
+
+// Every position is checked before the first addition, so a refused call
+// leaves TARGET unchanged. When TARGET shares memory with INDICES or
+// INCREMENTVALUES, an addition can change a later operand: each step then reads
+// its operands only after the previous sum is stored, and checks the position
+// again as it reads it.
+inline Outcome scatterAdd(double* target, size_t targetCount, const double* indices, const double* values,
+                          int32_t n)
+{
+    if (n <= 0) return succeeded();
+    const int64_t limit = addressablePositions(targetCount);
+    for (int32_t k = 0; k < n; ++k)
+        if (!isOneBasedIndex(indices[k], limit)) return failure(Status::badPosition, k);
+
+    const size_t count = static_cast<size_t>(n);
+    if (!overlaps(target, targetCount, indices, count) && !overlaps(target, targetCount, values, count)) {
+        for (int32_t k = 0; k < n; ++k) {
+            double& element = target[toZeroBased(indices[k])];
+            element = element + values[k];
+        }
+        return succeeded();
+    }
+
+    for (int32_t k = 0; k < n; ++k) {
+        const double position = indices[k];
+        if (!isOneBasedIndex(position, limit)) return failure(Status::badPosition, k);
+        double& element = target[toZeroBased(position)];
+        element = element + values[k];
+    }
+    return succeeded();
+}
+
+}  // namespace regionfuse

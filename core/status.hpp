@@ -1,0 +1,42 @@
+// Outcomes of the core loops. The core never talks to a host: every failure
+// comes back as one of these, and the plug-in turns it into the host's error.
+#pragma once
+
+#include <cstdint>
+
+namespace regionfuse {
+
+enum class Status : int32_t {
+    ok,
+    // merge scan
+    nodeSizeBelowOne,     // uniteRoots met a root with size < 1
+    zeroSizeOrDuration,   // a criterion refused a pair with a zero size or duration
+    parentCycle,          // a parent chain that never reaches a root
+    badEdgeId,            // EDGES(row, column) is no node id
+    badParentId,          // NODESPARENTS(index) is no node id
+    // edge weights
+    histogramsTooBig,     // a HIST_COLUMNS row gives more bins than the buffers hold
+    badHistValue,         // HIST_COLUMNS(row, column) is NaN, infinite or beyond 32 bits
+    binCountOverflow,     // last - (first - 1) leaves the 32-bit range
+    badHistColumn,        // HIST_COLUMNS(row, column) lies outside the columns of NODES
+    // scatter add
+    badPosition,          // INDICES(k) is no position of TARGET
+};
+
+// What went wrong and where. `row` and `column` are zero-based; their meaning
+// depends on the status (an edge row, a node, a HIST_COLUMNS row, a position).
+struct Outcome {
+    Status status = Status::ok;
+    int32_t row = 0;
+    int32_t column = 0;
+
+    constexpr bool failed() const { return status != Status::ok; }
+};
+
+constexpr Outcome succeeded() { return Outcome{}; }
+constexpr Outcome failure(Status status, int32_t row = 0, int32_t column = 0)
+{
+    return Outcome{status, row, column};
+}
+
+}  // namespace regionfuse
