@@ -1,0 +1,87 @@
+% fuseQuotaRegions  Unite regions edge by edge, at most MAX_MERGES times.
+%
+% Usage
+%   fuseQuotaRegions(EDGES, NODES, NODESPARENTS, MAX_MERGES, MIN_NODES)
+%
+%   Walks the rows of EDGES in their stored order (it sorts nothing). For
+%   each row it finds the roots of the edge's two regions by following
+%   NODESPARENTS and, when they differ, unites them. Before each row it
+%   stops once fewer than 1 of the MAX_MERGES quota is left, or once the
+%   running node count is at or below MIN_NODES; the count starts at
+%   size(NODES, 1) in every call and drops by 1 per union.
+%
+% Inputs (all of class double, full)
+%   EDGES         E-by-3 or wider. Columns 1 and 2: the 1-based ids of the
+%                 edge's two regions (rows of NODES); column 3: its weight.
+%   NODES         R-by-13 or wider, one row per region: 1 maxWeight,
+%                 2 size (at least 1 for a root), 3 rank, 4 attrMax,
+%                 5 to 7 carried along, 8 timeMin, 9 timeMax, 10 span1Min,
+%                 11 span1Max, 12 span2Min, 13 span2Max, 14 and further
+%                 features (such as histogram bins).
+%   NODESPARENTS  R elements of any shape: the parent id of each region;
+%                 a region whose entry is its own id is a root.
+%   MAX_MERGES    scalar: the most unions (2.5 makes two; below 1 none;
+%                 NaN or Inf sets no limit).
+%   MIN_NODES     scalar: stop once the node count is at or below it.
+%   Only the first element of a scalar is read. Further arguments are
+%   ignored. There are no outputs.
+%
+% Changed in place
+%   EDGES         columns 1 and 2 of every row visited hold the root ids;
+%                 the row of a union holds the survivor's id twice. Column
+%                 3 and the rows from the stop onward keep their values.
+%   NODES         the survivor's row combines both regions: sizes summed,
+%                 rank raised by 1 on a tie, maxWeight the largest of both
+%                 and the edge weight, time and span ranges widened,
+%                 attrMax by maximum, features averaged by size. The
+%                 absorbed root keeps its row but gets size 0.
+%   NODESPARENTS  the absorbed root points to the survivor; each looked-up
+%                 edge end points straight to its root.
+%   The survivor is the root of higher rank; on a tie, the root of the id
+%   in column 1.
+%
+%   The call returns nothing: it writes into the data of the arrays you
+%   pass, and every variable that shares that data sees the change (after
+%   B = NODES, the call changes B too). A matrix literal written in a loop
+%   or a function body shares its data with the code itself, so writing
+%   into it changes the literal for the next run (as T = [0 0 0];
+%   scatterAdd(T, 1, 1) in a loop grows T every pass). Build EDGES, NODES
+%   and NODESPARENTS with zeros, ones or arithmetic, not with a literal,
+%   nor by assigning a literal to a whole array (X(:) = [...] shares it
+%   too). In Octave a bare range (NODESPARENTS = 1:R) is kept as a
+%   formula: the call writes into a temporary copy and the variable keeps
+%   its values; (1:R)' and (1:R) + 0 are arrays of their own.
+%
+% Errors (Octave puts the function name and a colon in front)
+%   "Wrong number of input arguments !"
+%       fewer than 5 arguments
+%   "EDGES must be of dimensions Nx3 !"
+%       EDGES has fewer than 3 columns
+%   "NODES does not have enough columns !"
+%       NODES has fewer than 13 columns
+%   "NODESPARENTS does not have the same number of elements as NODES !"
+%       numel(NODESPARENTS) is not size(NODES, 1)
+%   "Invalid data types !"
+%       one of the five arguments is not of class double
+%   "Edge linked to a node of size < 1 !"
+%       a root to be united has a size below 1
+%   Also refused before anything is written: a sparse argument
+%   ("EDGES must not be sparse !" and so on), an empty scalar
+%   ("MAX_MERGES must not be empty !"), and an id outside 1 to R in EDGES
+%   or NODESPARENTS ("EDGES(i,j) is not a node id from 1 to R !",
+%   "NODESPARENTS(k) is not a node id from 1 to R !"). A parent chain that
+%   loops is found as the scan follows it ("NODESPARENTS has a parent
+%   chain that never reaches a root, from the node of EDGES(i,j) !").
+%   What the call wrote before an error stays written.
+%
+% Example
+%   NODES = zeros(4, 13);     % four regions of one element each
+%   NODES(:, 2) = 1;          % size
+%   NODES(:, 8:13) = 1;       % time, span1 and span2 ranges 1..1
+%   PARENTS = (1:4)';
+%   EDGES = zeros(3, 3);
+%   EDGES(:, 1:2) = [1 2; 3 4; 2 3];
+%   fuseQuotaRegions(EDGES, NODES, PARENTS, 2, 0);   % two unions
+%   PARENTS'                  % 1 1 3 3
+%
+% See also fuseAlikeRegions, fuseMinorRegions, scoreLinks, scatterAdd.

@@ -1,0 +1,74 @@
+% scoreLinks  Set every edge's weight from the histograms of its two regions.
+%
+% Usage
+%   scoreLinks(EDGES, NODES, HIST_COLUMNS)
+%
+%   For every edge row i, with a = EDGES(i, 1) and b = EDGES(i, 2), and for
+%   every row j of HIST_COLUMNS, [first last] = HIST_COLUMNS(j, :):
+%     p = NODES(a, first:last) / sum(NODES(a, first:last)), q likewise for b,
+%     D(j) = 0.5 * sum((p - q).^2 ./ (p + q)) over the bins where p + q > 0,
+%   and then EDGES(i, 3) = 1 - prod(1 - D), each operation rounded on its
+%   own in this order. The weight is 0 where the normalised histograms
+%   agree and 1 where, in some histogram, the two share no nonzero bin. A
+%   histogram that sums to 0 or holds a NaN, for either region, counts as
+%   agreeing (its factor is exactly 1).
+%
+% Inputs (all of class double, full)
+%   EDGES         E-by-3 or wider. Columns 1 and 2: the 1-based ids of the
+%                 edge's two regions, used directly as rows of NODES (no
+%                 roots are looked up), truncated toward zero.
+%   NODES         R-by-C, one row per region. Only the columns that
+%                 HIST_COLUMNS names are read; the NODES array of the
+%                 merging functions can be passed as it is.
+%   HIST_COLUMNS  H-by-2, H >= 0. Each row [first last] names one histogram:
+%                 the columns first to last of NODES, both included, at
+%                 most 400 bins. Values are truncated toward zero. A row
+%                 with last < first has no bin and the factor 1.
+%   Further arguments are ignored. There are no outputs.
+%
+% Changed in place
+%   Column 3 of EDGES only; its former values play no part. NODES,
+%   HIST_COLUMNS and the other columns of EDGES are only read.
+%
+%   The call returns nothing: it writes into the data of the array you
+%   pass, and every variable that shares that data sees the change (after
+%   B = EDGES, scoreLinks(EDGES, ...) changes B too). A matrix literal
+%   written in a loop or a function body shares its data with the code
+%   itself, so writing into it changes the literal for the next run (as
+%   T = [0 0 0]; scatterAdd(T, 1, 1) in a loop grows T every pass). Build
+%   EDGES with zeros, ones or arithmetic (EDGES = zeros(E, 3), then set
+%   columns 1 and 2), not with a literal, nor by assigning a literal to the
+%   whole array (EDGES(:) = [...] shares it too).
+%
+% Errors (Octave puts the function name and a colon in front)
+%   "Wrong number of input arguments !"
+%       fewer than 3 arguments
+%   "EDGES must be of dimensions Nx3 !"
+%       EDGES has fewer than 3 columns
+%   "HIST_COLUMNS must be of dimensions Nx2 !"
+%       HIST_COLUMNS does not have exactly 2 columns
+%   "Invalid data types !"
+%       EDGES, NODES or HIST_COLUMNS is not of class double
+%   "Histograms too big !"
+%       a row of HIST_COLUMNS gives more than 400 bins
+%   Also refused: a sparse argument ("NODES must not be sparse !" and so
+%   on); a HIST_COLUMNS value that is NaN, infinite or beyond 32 bits
+%   ("HIST_COLUMNS(i,j) is not a finite column number within 32 bits !"),
+%   a row whose bin count leaves 32 bits ("HIST_COLUMNS row i gives a bin
+%   count beyond 32 bits !"); a histogram outside the columns of NODES
+%   ("HIST_COLUMNS(i,j) is not a column of NODES from 1 to C !"); an id
+%   outside 1 to R ("EDGES(i,j) is not a node id from 1 to R !").
+%   Every check runs before the first weight is written, so a failed call
+%   leaves EDGES unchanged. With no edge rows the call changes nothing and
+%   looks at no row of HIST_COLUMNS.
+%
+% Example
+%   NODES = zeros(2, 15);       % two regions, one histogram in columns 14:15
+%   NODES(1, 14:15) = [1 3];
+%   NODES(2, 14:15) = [3 1];
+%   EDGES = zeros(1, 3);
+%   EDGES(1, 1:2) = [1 2];
+%   scoreLinks(EDGES, NODES, [14 15]);
+%   EDGES(1, 3)   % 0.25: p = [0.25 0.75], q = [0.75 0.25], D = 0.25
+%
+% See also fuseAlikeRegions, fuseMinorRegions, fuseQuotaRegions, scatterAdd.
