@@ -1,0 +1,60 @@
+function test_help_texts ()
+  % The help file beside each MEX file: the MEX file is what a call runs,
+  % help prints the text, every message the text quotes is one the
+  % plug-ins can raise, and its example runs.
+  names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
+  messages = plugin_messages (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'plugins'));
+  for k = 1:numel (names)
+    name = names{k};
+    found = which (name);
+    [folder, ~, ext] = fileparts (found);
+    rf_check ([name ': a call runs the MEX file'], strcmp (ext, '.mex'));
+    help_file = fullfile (folder, [name '.m']);
+    if ! rf_check ([name ': its help file lies beside the MEX file'], exist (help_file, 'file') == 2)
+      continue;
+    end
+    text = get_help_text (name);
+    rf_check ([name ': help starts with its name and gives the usage line'], ...
+              strncmp (strtrim (text), name, numel (name)) && ! isempty (strfind (text, [name '('])));
+
+    quoted = regexp (regexprep (text, '\s+', ' '), '"([^"]*)"', 'tokens');
+    for q = 1:numel (quoted)
+      said = quoted{q}{1};
+      rf_check (sprintf ('%s: help quotes "%s", which the plug-ins say', name, said), ...
+                any (cellfun (@(re) ! isempty (regexp (said, re, 'once')), messages)));
+    end
+
+    example = regexp (fileread (help_file), '\n% Example\n(.*?)\n%\n% See also', 'tokens', 'once');
+    if rf_check ([name ': help has an example'], ! isempty (example))
+      rf_check ([name ': the example runs'], run_example (regexprep (example{1}, '(^|\n)%', '$1')));
+    end
+  end
+end
+
+function patterns = plugin_messages (folder)
+  % Every string literal of the plug-in sources, as a pattern in which each
+  % printf conversion stands for a number or a placeholder name.
+  patterns = {};
+  files = [dir(fullfile (folder, '*.cpp')); dir(fullfile (folder, '*.hpp'))];
+  for f = 1:numel (files)
+    source = fileread (fullfile (folder, files(f).name));
+    literals = regexp (source, '"((?:[^"\\]|\\.)*)"', 'tokens');
+    for k = 1:numel (literals)
+      re = regexptranslate ('escape', literals{k}{1});
+      re = strrep (re, '%s', '[A-Z_]+');
+      re = regexprep (re, '%(lld|d|u)', '(\\d+|[A-Za-z]+)');
+      patterns{end + 1} = ['^' re '$'];
+    end
+  end
+end
+
+function ok = run_example (code)
+  % In a workspace of its own; what the example prints is not needed.
+  try
+    evalc (code);
+    ok = true;
+  catch err
+    printf ('example failed: %s\n', err.message);
+    ok = false;
+  end
+end
