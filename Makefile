@@ -37,5 +37,9 @@ test: build
 demo: build
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation"
 
+# The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
+octave-pkg: $(BUILD_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD_DIR) --target octave-pkg
+
 clean:
 	rm -rf $(BUILD_DIR)
