@@ -34,7 +34,16 @@ outdir = absolute_folder(outdir);
 
 isOctave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 if isOctave
-  [flagArgs, restore] = octave_flags(); %#ok<ASGLU> restore acts when cleared
+  % Octave's mex is mkoctfile --mex, which takes its compiler flags from the
+  % environment: they are set for the build and put back afterwards.
+  variables = {'CXXFLAGS', 'XTRA_CXXFLAGS'};
+  previous = cellfun(@getenv, variables, 'UniformOutput', false);
+  restore = onCleanup(@() restore_environment(variables, previous)); %#ok<NASGU>
+  setenv('CXXFLAGS', octave_cxxflags());
+  % A space, since an empty value means the default, which adds -fopenmp and
+  % -pthread: the plug-ins start no thread.
+  setenv('XTRA_CXXFLAGS', ' ');
+  flagArgs = {};
 else
   flagArgs = matlab_flags();
 end
@@ -86,9 +95,9 @@ folder = pwd();
 cd(here);
 end
 
-function [flagArgs, restore] = octave_flags()
-% Octave's mex is mkoctfile --mex, which takes its compiler flags from the
-% environment. The flags are set for the build and put back afterwards.
+function cxxflags = octave_cxxflags()
+% mkoctfile's own flags, less any fast-math, with C++17 and, for GCC and
+% Clang, no contraction of a*b + c into a fused multiply-add.
 cxxflags = mkoctfile('-p', 'CXXFLAGS');
 cxxflags = regexprep(cxxflags, '(^|\s)(-ffast-math|-Ofast)(?=\s|$)', ' ');
 cxxflags = [strtrim(cxxflags) ' -std=c++17'];
@@ -97,13 +106,6 @@ if compiler_is_gcc_or_clang(mkoctfile('-p', 'CXX'))
 else
   warning('build_mex: the compiler is neither GCC nor Clang; make sure it does not fuse multiply-adds');
 end
-restore = onCleanup(@() restore_environment({'CXXFLAGS', 'XTRA_CXXFLAGS'}, ...
-                                            {getenv('CXXFLAGS'), getenv('XTRA_CXXFLAGS')}));
-setenv('CXXFLAGS', cxxflags);
-% A space, since an empty value means the default, which adds -fopenmp and
-% -pthread: the plug-ins start no thread.
-setenv('XTRA_CXXFLAGS', ' ');
-flagArgs = {};
 end
 
 function restore_environment(variables, values)
