@@ -1,0 +1,56 @@
+function [E, N, P, err, out] = ref_fuseMinorRegions (varargin)
+  % Model of fuseMinorRegions (EDGES, NODES, NODESPARENTS, MIN_MEAN_SIZE,
+  % MIN_SPAN1, MIN_SPAN2, MIN_DURATION, MIN_NODES): returns the three arrays as
+  % the call leaves them, the error text ('' if none) and the printed text.
+  out = '';
+  [E, N, P] = deal ([]);
+  if numel (varargin) >= 3
+    [E, N, P] = deal (varargin{1:3});
+  end
+  err = ref_graph_checks (varargin, 8, repmat ({'double'}, 1, 8));
+  if ! isempty (err)
+    return;
+  end
+  minMean = varargin{4}(1);
+  minSpan1 = varargin{5}(1);
+  minSpan2 = varargin{6}(1);
+  minDuration = varargin{7}(1);
+  minNodes = varargin{8}(1);
+  if minMean <= 1 && minSpan1 <= 1 && minSpan2 <= 1 && minDuration <= 1
+    return;
+  end
+  count = rows (N);
+  for i = 0:rows (E) - 1
+    if minNodes >= count
+      break;
+    end
+    [P, p] = ref_findRoot (P, ref_index (E(i + 1, 1)));
+    [P, q] = ref_findRoot (P, ref_index (E(i + 1, 2)));
+    E(i + 1, 1) = p + 1;
+    E(i + 1, 2) = q + 1;
+    if p == q
+      continue;
+    end
+    a = p + 1;
+    b = q + 1;
+    durA = (N(a, 9) + 1) - N(a, 8);
+    durB = (N(b, 9) + 1) - N(b, 8);
+    if N(b, 8) > N(a, 9) || N(a, 8) > N(b, 9)
+      unite = minDuration > durA || minDuration > durB;
+    else
+      unite = minMean > N(a, 2) / durA || minMean > N(b, 2) / durB ...
+              || minSpan1 > (N(a, 11) + 1) - N(a, 10) ...
+              || minSpan1 > (N(b, 11) + 1) - N(b, 10) ...
+              || minSpan2 > (N(a, 13) + 1) - N(a, 12) ...
+              || minSpan2 > (N(b, 13) + 1) - N(b, 12);
+    end
+    if ! unite
+      continue;
+    end
+    [E, N, P, err] = ref_uniteRoots (p, q, i, E, N, P);
+    if ! isempty (err)
+      return;
+    end
+    count -= 1;
+  end
+end
