@@ -1,0 +1,176 @@
+function result = demo_video_segmentation(frames_folder, output_folder)
+% DEMO_VIDEO_SEGMENTATION  Hierarchical segmentation of a short video with
+%   the regionfuse plug-ins, from voxels to a few regions, with pictures.
+%
+%   demo_video_segmentation            segments a generated clip of three
+%                                      textured objects moving over grass,
+%                                      and scores each level on its truth
+%   demo_video_segmentation(FOLDER)    segments the images in FOLDER instead
+%                                      (in the order of their names)
+%   demo_video_segmentation(FOLDER, OUT)  writes the pictures to OUT
+%                                      (default: examples/output)
+%   R = demo_video_segmentation(...)   also returns the levels' labels
+%
+%   Needs the plug-ins on the path: addpath('build/mex') after `make`.
+%   `make demo` does all of it (`make demo FRAMES=folder` for your frames).
+
+% ---- Parameters ----------------------------------------------------------
+% The generated clip
+CLIP_FRAMES = 30;          % frames
+CLIP_SIZE = [120 160];     % height and width, pixels
+CLIP_NOISE = 0.02;         % spread of the noise added to each pixel (0 to 1)
+CLIP_SEED = 7;             % fixes the generated textures and the noise
+% Your own frames
+MAX_FRAMES = 40;           % the first this many images of the folder
+MAX_WIDTH = 240;           % wider frames are shrunk to this many pixels
+% Voxel level: one region per voxel, 6-connected in (t, y, x)
+SIGMA = 0.8;               % blur of each frame (pixels) before colours are compared
+SCALE = 0.1;               % fuseAlikeRegions: two regions unite when their edge weight
+                           % (Lab colour distance / 100) is at most, for each of
+                           % them, its largest inner edge weight plus SCALE divided
+                           % by its mean area per frame. Larger: fewer, bigger regions
+MIN_MEAN_SIZE = 10;        % fuseMinorRegions absorbs regions of fewer pixels per frame,
+MIN_SPAN = 4;              % or fewer rows or columns than this,
+MIN_DURATION = 3;          % or, where they meet a region in time only, fewer frames
+% Region levels: regions merged by colour histograms, a share per level
+BINS = 16;                 % histogram bins of each of L*, a* and b*
+LEVEL_FRACTION = 0.3;      % share of the regions merged away from one level to the next
+LEVELS = 20;               % at most this many levels, the supervoxels included
+MIN_REGIONS = 5;           % and none with fewer regions than this
+% Pictures and scores
+SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread
+SHOW_LEVELS = 4;           % level columns of the montage, evenly spread
+TOLERANCE = 2;             % pixels within which boundary recall finds a boundary
+% --------------------------------------------------------------------------
+
+here = fileparts(mfilename('fullpath'));
+if nargin < 1
+  frames_folder = '';
+end
+if nargin < 2 || isempty(output_folder)
+  output_folder = fullfile(here, 'output');
+end
+if exist('fuseAlikeRegions', 'file') ~= 3
+  error('demo:plugins', ['The regionfuse plug-ins are not on the path: build them ' ...
+                         'with make, then addpath(''build/mex'').']);
+end
+params = struct('SIGMA', SIGMA, 'SCALE', SCALE, 'MIN_MEAN_SIZE', MIN_MEAN_SIZE, ...
+                'MIN_SPAN', MIN_SPAN, 'MIN_DURATION', MIN_DURATION, 'BINS', BINS, ...
+                'LEVELS', LEVELS, 'LEVEL_FRACTION', LEVEL_FRACTION, ...
+                'MIN_REGIONS', MIN_REGIONS);
+total = tic;
+say('Hierarchical video segmentation with regionfuse\n');
+
+started = tic;
+truth = [];
+if isempty(frames_folder)
+  clip = make_clip(struct('frames', CLIP_FRAMES, 'height', CLIP_SIZE(1), ...
+                          'width', CLIP_SIZE(2), 'noise', CLIP_NOISE, ...
+                          'seed', CLIP_SEED, 'cache', fullfile(here, 'cache')));
+  video = clip.video;
+  truth = clip.truth;
+  what = sprintf('generated clip, %s', clip.source);
+else
+  video = load_frames(frames_folder, MAX_FRAMES, MAX_WIDTH);
+  what = frames_folder;
+end
+[H, W, ~, T] = size(video);
+stage('clip', toc(started), sprintf('%d frames of %dx%d: %s', T, W, H, what));
+
+result = segment_video(video, params, @stage);
+
+started = tic;
+levels = result.levels;
+if ~isempty(truth)
+  for k = 1:numel(levels)
+    scores(k) = segmentation_metrics(levels(k).labels, truth, TOLERANCE); %#ok<AGROW>
+  end
+  result.metrics = scores;
+  stage('metrics', toc(started), sprintf('%d levels against the ground truth', numel(levels)));
+end
+
+started = tic;
+if exist(output_folder, 'dir') ~= 7
+  mkdir(output_folder);
+end
+frames = unique(round(linspace(1, T, min(SHOW_FRAMES, T))));
+shown = unique(round(linspace(1, numel(levels), min(SHOW_LEVELS, numel(levels)))));
+columns = struct('title', {'input'}, 'ids', {[]});
+if ~isempty(truth)
+  columns(end + 1) = struct('title', 'truth', 'ids', truth);
+end
+for k = shown
+  columns(end + 1) = level_column(levels(k), k); %#ok<AGROW>
+end
+montage = fullfile(output_folder, 'montage.png');
+write_png(render_montage(video, columns, frames), montage);
+% Every level at the middle frame, five to a row.
+middle = ceil(T / 2);
+rows = {};
+for first = 1:5:numel(levels)
+  row = columns(1);
+  for k = first:min(first + 4, numel(levels))
+    row(end + 1) = level_column(levels(k), k); %#ok<AGROW>
+  end
+  rows{end + 1} = render_montage(video, row, middle); %#ok<AGROW>
+end
+hierarchy = fullfile(output_folder, 'hierarchy.png');
+write_png(stack(rows), hierarchy);
+stage('pictures', toc(started), sprintf('montage.png (%d frames x %d levels), hierarchy.png', ...
+                                        numel(frames), numel(shown)));
+
+if ~isempty(truth)
+  say('\n level  regions  undersegmentation  boundary recall  achievable accuracy\n');
+  for k = 1:numel(scores)
+    say('%6d  %7d  %17.4f  %15.4f  %19.4f\n', k, scores(k).count, scores(k).ue, ...
+        scores(k).br, scores(k).asa);
+  end
+end
+say('\nDone in %.1f s. Pictures: %s\n', toc(total), output_folder);
+say('  montage.png    rows: frames; columns: input%s, then levels from the supervoxels up\n', ...
+    truth_note(truth));
+say('  hierarchy.png  every level at frame %d\n', middle);
+say('  Each region keeps its colour in every frame and at every level it survives.\n');
+if nargout == 0
+  clear result;
+end
+end
+
+function stage(name, seconds, text)
+say('  %-18s %6.2f s  %s\n', name, seconds, text);
+end
+
+function column = level_column(level, k)
+column = struct('title', sprintf('L%d: %d', k, level.count), 'ids', level.ids);
+end
+
+function note = truth_note(truth)
+note = '';
+if ~isempty(truth)
+  note = ', ground truth';
+end
+end
+
+function img = stack(rows)
+% Rows of different widths, one above the other, on the montage's background.
+width = max(cellfun(@(r) size(r, 2), rows));
+img = zeros(0, width, 3);
+for k = 1:numel(rows)
+  r = rows{k};
+  padded = repmat(reshape([0.12 0.12 0.12], 1, 1, 3), size(r, 1), width);
+  padded(:, 1:size(r, 2), :) = r;
+  img = [img; padded]; %#ok<AGROW>
+end
+end
+
+function write_png(img, path)
+% Eight bits per channel: a double image would be written with sixteen.
+imwrite(uint8(round(255 * img)), path);
+end
+
+function say(varargin)
+fprintf(varargin{:});
+if exist('OCTAVE_VERSION', 'builtin')
+  fflush(stdout);
+end
+end
