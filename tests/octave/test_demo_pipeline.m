@@ -1,0 +1,90 @@
+function test_demo_pipeline ()
+  % The example's segmentation pipeline on tiny clips: the helpers that feed
+  % the plug-ins, every level of a flat-coloured clip, and the demo's entry
+  % on a folder of frames.
+  addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples'));
+
+  % Labels from a forest whose chains the plug-ins have left unshortened.
+  [labels, count, roots, root] = root_labels ([1; 1; 2; 3; 5; 5; 7]);
+  rf_same ('root_labels: labels', labels, [1; 1; 1; 1; 2; 2; 3]);
+  rf_same ('root_labels: count and roots', {count, roots}, {3, [1; 5; 7]});
+  rf_same ('root_labels: root of each node', root, [1; 1; 1; 1; 5; 5; 7]);
+
+  % Region graph of a 2 x 3 x 2 video: region 3 touches region 1 in space
+  % and in time, region 2 touches both in space only.
+  video_labels = cat (3, [1 1 2; 1 3 2], [1 1 2; 3 3 2]);
+  colour = [0.2; 0.2; 0.8; 0.8; 0.8; 0.8; 0.2; 0.2; 0.8; 0.8; 0.8; 0.8];
+  extents = [5 1 2 1 2 1 2; 4 1 2 1 2 3 3; 3 1 2 2 2 1 2];
+  [E, N, P, H] = build_region_graph (video_labels, 3, extents, colour, 2, [0 1]);
+  rf_same ('region graph: one edge per touching pair', E, [1 2 0; 1 3 0; 2 3 0]);
+  rf_same ('region graph: sizes and extents', N(:, [2 8:13]), extents);
+  % region 1 has colours 0.2 0.2 0.8 0.2 0.8, region 2 all 0.8, region 3 0.8 0.2 0.8
+  rf_same ('region graph: histograms counted and normalised', N(:, 14:15), ...
+           [3 2; 0 4; 1 2] ./ [5; 4; 3]);
+  rf_same ('region graph: histogram columns, parents', {H, P}, {[14 15], [1; 2; 3]});
+  scoreLinks (E, N, H);
+  rf_check ('region graph: scoreLinks weighs it', all (E(:, 3) > 0 & E(:, 3) <= 1));
+
+  % The whole pipeline on flat-coloured objects, without noise.
+  clip = make_clip (struct ('frames', 8, 'height', 48, 'width', 64, ...
+                            'textured', false, 'noise', 0));
+  params = struct ('SIGMA', 0.8, 'SCALE', 0.1, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 4, ...
+                   'MIN_DURATION', 3, 'BINS', 16, 'LEVELS', 20, ...
+                   'LEVEL_FRACTION', 0.3, 'MIN_REGIONS', 5);
+  result = segment_video (clip.video, params);
+  levels = result.levels;
+  rf_check ('pipeline: a hierarchy of several levels', numel (levels) >= 4);
+  counts = [levels.count];
+  rf_check (sprintf ('pipeline: each level has fewer regions (%s)', mat2str (counts)), ...
+            all (diff (counts) < 0) && counts(end) >= params.MIN_REGIONS);
+  for k = 1:numel (levels)
+    lab = levels(k).labels;
+    ids = levels(k).ids;
+    label = sprintf ('pipeline level %d (%d regions)', k, counts(k));
+    rf_check ([label ': labels cover every voxel'], ...
+              isequal (size (lab), size (clip.truth)) && all (lab(:) >= 1) ...
+              && isequal (unique (lab(:))', 1:counts(k)));
+    % ids name the same partition as labels
+    pairs = unique ([lab(:), ids(:)], 'rows');
+    rf_check ([label ': ids match labels'], rows (pairs) == counts(k) ...
+              && numel (unique (pairs(:, 2))) == counts(k));
+    m = segmentation_metrics (lab, clip.truth, 1);
+    rf_check (sprintf ('%s: boundary recall %.3f >= 0.95', label, m.br), m.br >= 0.95);
+    rf_check (sprintf ('%s: achievable accuracy %.3f >= 0.98', label, m.asa), m.asa >= 0.98);
+    rf_check (sprintf ('%s: undersegmentation %.3f <= 0.03', label, m.ue), m.ue <= 0.03);
+  end
+  if numel (levels) > 1
+    rf_check ('pipeline: a merged region keeps a surviving id', ...
+              all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
+  end
+
+  % The metrics themselves, on a segmentation that is the truth and on one
+  % region for everything.
+  truth = clip.truth;
+  m = segmentation_metrics (truth, truth, 0);
+  rf_same ('metrics of the truth itself', [m.ue m.br m.asa], [0 1 1]);
+  m = segmentation_metrics (ones (size (truth)), truth, 2);
+  share = max (accumarray (truth(:), 1)) / numel (truth);
+  rf_check ('metrics of one region: no boundary, accuracy of the largest segment', ...
+            m.br == 0 && abs (m.asa - share) < 1e-12 && m.ue > 0);
+
+  % The demo's entry on a folder of frames: it writes its two pictures.
+  folder = tempname ();
+  out = fullfile (folder, 'out');
+  mkdir (folder);
+  for t = 1:6
+    imwrite (uint8 (255 * clip.video(:, :, :, t)), fullfile (folder, sprintf ('f%02d.png', t)));
+  end
+  evalc ('demo_video_segmentation (folder, out)');
+  for name = {'montage.png', 'hierarchy.png'}
+    path = fullfile (out, name{1});
+    ok = exist (path, 'file') == 2;
+    if ok
+      img = imread (path);
+      ok = size (img, 3) == 3 && strcmp (class (img), 'uint8') && size (img, 2) > 64;
+    end
+    rf_check (['demo on a folder of frames writes ' name{1}], ok);
+  end
+  confirm_recursive_rmdir (false, 'local');
+  rmdir (folder, 's');
+end
