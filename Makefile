@@ -35,7 +35,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation"
+	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation('$(FRAMES)')"
 
 # The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
 octave-pkg: $(BUILD_DIR)/CMakeCache.txt
