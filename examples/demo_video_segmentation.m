@@ -36,7 +36,7 @@ MIN_DURATION = 3;          % or, where they meet a region in time only, fewer fr
 BINS = 16;                 % histogram bins of each of L*, a* and b*
 LEVEL_FRACTION = 0.3;      % share of the regions merged away from one level to the next
 LEVELS = 20;               % at most this many levels, the supervoxels included
-MIN_REGIONS = 5;           % and none with fewer regions than this
+MIN_REGIONS = 7;           % and none with fewer regions than this
 % Pictures and scores
 SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread
 SHOW_LEVELS = 4;           % level columns of the montage, evenly spread
