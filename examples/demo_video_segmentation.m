@@ -102,8 +102,7 @@ end
 for k = shown
   columns(end + 1) = level_column(levels(k), k); %#ok<AGROW>
 end
-montage = fullfile(output_folder, 'montage.png');
-write_png(render_montage(video, columns, frames), montage);
+write_png(render_montage(video, columns, frames), fullfile(output_folder, 'montage.png'));
 % Every level at the middle frame, five to a row.
 middle = ceil(T / 2);
 rows = {};
@@ -114,8 +113,7 @@ for first = 1:5:numel(levels)
   end
   rows{end + 1} = render_montage(video, row, middle); %#ok<AGROW>
 end
-hierarchy = fullfile(output_folder, 'hierarchy.png');
-write_png(stack(rows), hierarchy);
+write_png(stack(rows), fullfile(output_folder, 'hierarchy.png'));
 stage('pictures', toc(started), sprintf('montage.png (%d frames x %d levels), hierarchy.png', ...
                                         numel(frames), numel(shown)));
 

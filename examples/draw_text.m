@@ -8,7 +8,7 @@ if isempty(glyphs)
 end
 text = upper(text);
 for k = 1:numel(text)
-  rows = glyphs(double(text(k)) + 1, :);
+  rows = glyphs(min(double(text(k)), 127) + 1, :);
   x0 = left + (k - 1) * 4 * scale;
   for r = 1:5
     for c = 1:3
