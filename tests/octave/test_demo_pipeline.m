@@ -58,6 +58,20 @@ function test_demo_pipeline ()
               all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
   end
 
+  % The merged voxel graph's root rows hold the size and extents of every
+  % region, which the region graph takes over.
+  [H, W, ~, T] = size (clip.video);
+  colour = rgb_to_lab (reshape (permute (clip.video, [1 2 4 3]), [], 3));
+  [E, N, P] = build_voxel_graph (reshape (colour, H, W, T, 3) / 100);
+  fuseAlikeRegions (E, N, P, params.SCALE, 0, false);
+  fuseMinorRegions (E, N, P, params.MIN_MEAN_SIZE, params.MIN_SPAN, params.MIN_SPAN, ...
+                    params.MIN_DURATION, 0);
+  [lab, count, roots] = root_labels (P);
+  [y, x, t] = ndgrid (1:H, 1:W, 1:T);
+  range = @(v) [accumarray(lab, v(:), [], @min), accumarray(lab, v(:), [], @max)];
+  rf_same (sprintf ('merged voxel graph: sizes and extents of its %d roots', count), ...
+           N(roots, [2 8:13]), [accumarray(lab, 1), range(t), range(y), range(x)]);
+
   % The metrics themselves, on a segmentation that is the truth and on one
   % region for everything.
   truth = clip.truth;
