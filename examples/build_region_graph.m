@@ -34,12 +34,7 @@ a = [reshape(labels(1:H - 1, :, :), [], 1); reshape(labels(:, 1:W - 1, :), [], 1
      reshape(labels(:, :, 1:T - 1), [], 1)];
 b = [reshape(labels(2:H, :, :), [], 1); reshape(labels(:, 2:W, :), [], 1); ...
      reshape(labels(:, :, 2:T), [], 1)];
-apart = a ~= b;
-low = min(a(apart), b(apart));
-high = max(a(apart), b(apart));
-key = unique(low * (count + 1) + high);
-low = floor(key / (count + 1));
-EDGES = [low, key - low * (count + 1), zeros(numel(key), 1)];
+EDGES = unique_edges(a, b, count);
 NODESPARENTS = zeros(count, 1);
 NODESPARENTS(:) = 1:count;
 end

@@ -9,7 +9,7 @@ function result = segment_video(video, p, report)
 %     ids     the same regions as ids that stay with a region while it grows
 %             (a merged region keeps the id of the one that survived)
 %     count   number of regions
-%   RESULT.times: one row per stage, with its name and seconds.
+%   RESULT.times(k): the name and the seconds of each stage.
 if nargin < 3
   report = [];
 end
@@ -67,7 +67,7 @@ for level = 2:p.LEVELS
   [region_labels, count, ~, root] = root_labels(NODESPARENTS);
   % The rows after the last union still name regions that have since been
   % absorbed: point every row at its roots, and keep each pair once.
-  EDGES = region_edges(reshape(root(EDGES(:, 1:2)), [], 2), size(NODES, 1));
+  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), size(NODES, 1));
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
   result = note(result, report, sprintf('level %d', level), started, ...
                 sprintf('scoreLinks, sort, fuseQuotaRegions: %d regions', count));
@@ -88,13 +88,4 @@ result.times(end + 1) = struct('stage', stage, 'seconds', seconds);
 if ~isempty(report)
   report(stage, seconds, text);
 end
-end
-
-function EDGES = region_edges(pairs, n)
-apart = pairs(:, 1) ~= pairs(:, 2);
-low = min(pairs(apart, 1), pairs(apart, 2));
-high = max(pairs(apart, 1), pairs(apart, 2));
-key = unique(low * (n + 1) + high);
-low = floor(key / (n + 1));
-EDGES = [low, key - low * (n + 1), zeros(numel(key), 1)];
 end
