@@ -27,6 +27,7 @@ function test_differential_merging ()
     [E, N, P] = ref_random_graph ();
     s = scale ();
     E = tie_weights (E, N, P, s);
+    E = odd_weights_at_zeros (E, N, P);
     args = mangle ({E, N, P, s, min_nodes(rows (N)), overlap()}, 6);
     ref_compare (sprintf ('fuseAlikeRegions seed %d', seed), 'fuseAlikeRegions', ...
                  @ref_fuseAlikeRegions, args, graph);
@@ -36,7 +37,7 @@ function test_differential_merging ()
     rand ('state', seed);
     randn ('state', seed);
     [E, N, P] = ref_random_graph ();
-    args = mangle ([{E, N, P}, tie_minimums(minimums (), N, P), {min_nodes(rows (N))}], 8);
+    args = mangle ([{E, N, P}, tie_minimums(minimums (), E, N, P), {min_nodes(rows (N))}], 8);
     ref_compare (sprintf ('fuseMinorRegions seed %d', seed), 'fuseMinorRegions', ...
                  @ref_fuseMinorRegions, args, graph);
   end
@@ -93,15 +94,23 @@ function o = overlap ()
 end
 
 function m = minimums ()
-  % MIN_MEAN_SIZE, MIN_SPAN1, MIN_SPAN2, MIN_DURATION; all of them 1 or below
-  % now and then, where the call returns at once
-  choices = {0.5, 1, 1.5, 2, 3, 5, 6 * rand, ref_nan(), Inf, -Inf, -1, 0.99, [3 0]};
-  if rand < 0.1
-    choices = {0.5, 1, 0.99, -1, -Inf, 0, [0.5 9]};
-  end
+  % MIN_MEAN_SIZE, MIN_SPAN1, MIN_SPAN2, MIN_DURATION; now and then all of them
+  % 1 or below, where the call returns at once, or all but one NaN, or all NaN
+  low = {0.5, 1, 0.99, -1, -Inf, 0, [0.5 9]};
+  any = {0.5, 1, 1.5, 2, 3, 5, 6 * rand, ref_nan(), Inf, -Inf, -1, 0.99, [3 0]};
+  r = rand;
   m = cell (1, 4);
   for k = 1:4
-    m{k} = ref_pick (choices);
+    if r < 0.2
+      m{k} = ref_pick (low);
+    elseif r < 0.25
+      m{k} = ref_nan ();
+    else
+      m{k} = ref_pick (any);
+    end
+  end
+  if r < 0.1
+    m{randi(4)} = ref_nan ();
   end
 end
 
@@ -122,15 +131,40 @@ function E = tie_weights (E, N, P, scale)
   end
 end
 
-function m = tie_minimums (m, N, P)
+function E = odd_weights_at_zeros (E, N, P)
+  % Edges at a root of zero size or duration get weights that would decide at
+  % once (NaN, infinite, zero or below), which must not spare the pair from
+  % the zero check.
+  if rand < 0.5
+    return;
+  end
+  for i = 1:rows (E)
+    zero = false;
+    for k = 1:2
+      r = root_of (P, fix (E(i, k)));
+      zero = zero || N(r, 2) == 0 || (N(r, 9) - N(r, 8)) + 1 == 0;
+    end
+    if zero
+      E(i, 3) = ref_pick ([ref_nan(), Inf, -Inf, -0, 0, -1]);
+    end
+  end
+end
+
+function m = tie_minimums (m, E, N, P)
   % Sets some of MIN_MEAN_SIZE, MIN_SPAN1, MIN_SPAN2, MIN_DURATION to the
   % value of a root, so that the strict tests and the order of the extent
   % arithmetic decide.
-  if rows (N) == 0
+  if rows (E) == 0
     return;
   end
-  for k = find (rand (1, 4) < 0.3)
-    r = root_of (P, randi (rows (N)));
+  tied = find (rand (1, 4) < 0.4);
+  if ! isempty (tied) && rand < 0.5
+    % the others out of play, so that the ties alone decide
+    [m{setdiff(1:4, tied)}] = deal (ref_pick ({-Inf, ref_nan(), 0.5}));
+  end
+  for k = tied
+    % an end of one of the first edges, which the scan is sure to reach
+    r = root_of (P, fix (E(randi (min (3, rows (E))), randi (2))));
     duration = (N(r, 9) + 1) - N(r, 8);
     switch k
       case 1

@@ -28,9 +28,10 @@ function [E, N, P] = ref_random_graph (opts)
       parent(node) = node;
       isroot(node) = true;
     elseif rand < 0.7
-      parent(node) = order(randi ([max(1, k - 3), k - 1]));
+      back = min (3, k - 1);
+      parent(node) = order(k - 1 - floor (rand * back));
     else
-      parent(node) = order(randi (k - 1));
+      parent(node) = order(floor (rand * (k - 1)) + 1);
     end
   end
   P = parent;
@@ -56,7 +57,7 @@ function [E, N, P] = ref_random_graph (opts)
   N(:, 5:7) = rand (R, 3);
   % times and spans on a grid: mostly whole numbers, now and then tenths or
   % values near 2^53, where the order of the extent arithmetic shows
-  grid = ref_pick ({[0 1], [0 1], [0 1], [0 0.1], [2^53 - 16, 1], [1e15, 0.3]});
+  grid = ref_pick ({[0 1], [0 1], [0 1], [0 0.1], [2^53, 2], [1e15, 0.3]});
   at = @(k) grid(1) + grid(2) * k;
   t0 = at (randi ([0 12], R, 1));
   t1 = t0 + grid(2) * randi ([0 6], R, 1);
