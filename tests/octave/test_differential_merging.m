@@ -11,7 +11,7 @@ function test_differential_merging ()
     [E, N, P] = ref_random_graph ();
     R = rows (N);
     if rand < 0.85
-      maxMerges = ref_pick ({2.5, ref_nan(), Inf, Inf, randi([0 R]), randi([0 R]) + 0.5, ...
+      maxMerges = ref_pick ({2.5, ref_nan(), Inf, Inf, ref_randi([0 R]), ref_randi([0 R]) + 0.5, ...
                              R, [3 100], 1});
     else
       maxMerges = ref_pick ([0.99, 0, -1]);
@@ -46,14 +46,14 @@ function test_differential_merging ()
   for seed = 1:100
     rand ('state', seed);
     randn ('state', seed);
-    C = 13 + randi ([2 30]);
+    C = 13 + ref_randi ([2 30]);
     [E, N, P] = ref_random_graph (struct ('columns', C, 'hist', true, ...
                                           'special', ref_pick ([0 0 0.01])));
     R = rows (N);
-    H = zeros (randi ([1 3]), 2);
+    H = zeros (ref_randi ([1 3]), 2);
     for j = 1:rows (H)
-      first = randi ([14 C]);
-      H(j, :) = [first, randi([first C])] + 0.5 * (rand (1, 2) < 0.3);
+      first = ref_randi ([14 C]);
+      H(j, :) = [first, ref_randi([first C])] + 0.5 * (rand (1, 2) < 0.3);
     end
     label = @(step) sprintf ('chain seed %d, %s', seed, step);
     [got, same] = ref_compare (label ('scoreLinks'), 'scoreLinks', @ref_scoreLinks, {E, N, H}, {'EDGES'});
@@ -70,7 +70,7 @@ function test_differential_merging ()
     [got, same] = ref_compare (label ('scoreLinks again'), 'scoreLinks', @ref_scoreLinks, {E, N, H}, {'EDGES'});
     if ! same, continue; end
     ref_compare (label ('fuseQuotaRegions'), 'fuseQuotaRegions', @ref_fuseQuotaRegions, ...
-                 {got{1}, N, P, ref_pick({Inf, 2.5, randi(R)}), min_nodes(R)}, graph);
+                 {got{1}, N, P, ref_pick({Inf, 2.5, ref_randi(R)}), min_nodes(R)}, graph);
   end
 end
 
@@ -78,8 +78,8 @@ function m = min_nodes (R)
   % mostly values that let the scan run a while or never stop it, now and then
   % one that stops it at once or after one union
   if rand < 0.8
-    m = ref_pick ({0, 0, 1, 0.5, -1, ref_nan(), -Inf, R - randi([1 max(1, R)]), ...
-                   R - randi([1 3]) + 0.5, [R - 2, R + 5]});
+    m = ref_pick ({0, 0, 1, 0.5, -1, ref_nan(), -Inf, R - ref_randi([1 max(1, R)]), ...
+                   R - ref_randi([1 3]) + 0.5, [R - 2, R + 5]});
   else
     m = ref_pick ({R - 1, R, R + 1, Inf});
   end
@@ -109,8 +109,8 @@ function m = minimums ()
       m{k} = ref_pick (any);
     end
   end
-  if r < 0.1
-    m{randi(4)} = ref_nan ();
+  if r < 0.15
+    m{ref_randi(4)} = ref_nan ();
   end
 end
 
@@ -154,7 +154,7 @@ function m = tie_minimums (m, E, N, P)
   % Sets some of MIN_MEAN_SIZE, MIN_SPAN1, MIN_SPAN2, MIN_DURATION to the
   % value of a root, so that the strict tests and the order of the extent
   % arithmetic decide.
-  if rows (E) == 0
+  if rows (E) == 0 || rand < 0.4
     return;
   end
   tied = find (rand (1, 4) < 0.4);
@@ -164,7 +164,7 @@ function m = tie_minimums (m, E, N, P)
   end
   for k = tied
     % an end of one of the first edges, which the scan is sure to reach
-    r = root_of (P, fix (E(randi (min (3, rows (E))), randi (2))));
+    r = root_of (P, fix (E(ref_randi (min (3, rows (E))), ref_randi (2))));
     duration = (N(r, 9) + 1) - N(r, 8);
     switch k
       case 1
@@ -198,7 +198,7 @@ function args = mangle (args, count)
   elseif r < 0.06
     args{3} = [args{3}(:); 1];
   elseif r < 0.08
-    k = randi (count);
+    k = ref_randi (count);
     if islogical (args{k})
       args{k} = double (args{k});
     else

@@ -31,7 +31,7 @@ function test_differential_weights ()
     [E, N, H] = ref_random_hist (struct ('nodes', 60, 'edges', 150, 'toobig', 0));
     if seed <= 5
       C = columns (N);
-      N = [N, randi([0 4], rows (N), 400)];
+      N = [N, ref_randi([0 4], rows (N), 400)];
       H = [H; C + 1, C + 400];
     end
     ref_compare (sprintf ('scoreLinks wide seed %d', 1000 + seed), 'scoreLinks', ...
@@ -68,9 +68,9 @@ function test_differential_weights ()
   % additions before it
   for seed = 1:100
     rand ('state', seed);
-    n = randi (12);
+    n = ref_randi (12);
     T = rf_own (round (8 * randn (1, n)) / 4);
-    I = randi (n, 1, n) + 0.5 * (rand (1, n) < 0.3);
+    I = ref_randi (n, 1, n) + 0.5 * (rand (1, n) < 0.3);
     want = ref_scatterAdd (T, I, T, 'alias');
     scatterAdd (T, I, T);
     rf_same (sprintf ('scatterAdd aliased seed %d', seed), T, want);

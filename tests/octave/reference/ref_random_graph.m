@@ -8,9 +8,9 @@ function [E, N, P] = ref_random_graph (opts)
   if nargin < 1
     opts = struct ();
   end
-  R = opt (opts, 'nodes', ref_pick ({randi([1 5]), randi([5 40]), randi([5 40]), randi([30 70])}));
+  R = opt (opts, 'nodes', ref_pick ({ref_randi([1 5]), ref_randi([5 40]), ref_randi([5 40]), ref_randi([30 70])}));
   C = opt (opts, 'columns', 13 + ref_pick ([0 1 2 3 5 8]));
-  M = opt (opts, 'edges', randi ([0 3 * R + 2]));
+  M = opt (opts, 'edges', ref_randi ([0 3 * R + 2]));
   extra = opt (opts, 'extra', ref_pick ([0 0 1 2]));
   sp = opt (opts, 'special', ref_pick ([0 0 0.01 0.03 0.1]));
   hist = opt (opts, 'hist', false);
@@ -47,43 +47,44 @@ function [E, N, P] = ref_random_graph (opts)
 
   N = zeros (R, C);
   N(:, 1) = ref_special (ref_pick ({0, rand(R, 1), 0.5 * rand(R, 1) .* (rand (R, 1) < 0.5)}) .* ones (R, 1), sp);
-  sz = ref_pick ({randi([1 30], R, 1), 1 + 20 * rand(R, 1), ones(R, 1)});
+  sz = ref_pick ({ref_randi([1 30], R, 1), 1 + 20 * rand(R, 1), ones(R, 1)});
   small = rand (R, 1) < sp;
   sz(small) = ref_pick ([0 0.5 nan]);
   sz(! isroot & rand (R, 1) < 0.5) = 0;
   N(:, 2) = sz;
-  N(:, 3) = ref_special (randi ([0 ref_pick([0 1 3])], R, 1), sp, [nan 0.5]);
-  N(:, 4) = ref_special (randi ([0 4], R, 1), sp);
+  N(:, 3) = ref_special (ref_randi ([0 ref_pick([0 1 3])], R, 1), sp, [nan 0.5]);
+  N(:, 4) = ref_special (ref_randi ([0 4], R, 1), sp);
   N(:, 5:7) = rand (R, 3);
   % times and spans on a grid: mostly whole numbers, now and then tenths or
   % values near 2^53, where the order of the extent arithmetic shows
   grid = ref_pick ({[0 1], [0 1], [0 1], [0 0.1], [2^53, 2], [1e15, 0.3]});
   at = @(k) grid(1) + grid(2) * k;
-  t0 = at (randi ([0 12], R, 1));
-  t1 = t0 + grid(2) * randi ([0 6], R, 1);
+  t0 = at (ref_randi ([0 12], R, 1));
+  t1 = t0 + grid(2) * ref_randi ([0 6], R, 1);
   zero = rand (R, 1) < sp;
   t1(zero) = t0(zero) - ref_pick ([1 1 2]);
   N(:, 8) = ref_special (t0, sp / 2);
   N(:, 9) = ref_special (t1, sp / 2);
   for c = [10 12]
-    lo = at (randi ([0 20], R, 1));
-    hi = lo + grid(2) * randi ([-1 8], R, 1);
+    lo = at (ref_randi ([0 20], R, 1));
+    hi = lo + grid(2) * ref_randi ([-1 8], R, 1);
     N(:, c) = ref_special (lo, sp / 2);
     N(:, c + 1) = ref_special (hi, sp / 2);
   end
   if hist
-    N(:, 14:C) = randi ([0 6], R, C - 13) .* (rand (R, C - 13) < 0.7);
+    N(:, 14:C) = ref_randi ([0 6], R, C - 13) .* (rand (R, C - 13) < 0.7);
   else
     N(:, 14:C) = ref_special (10 * randn (R, C - 13), sp);
   end
 
-  ids = randi (R, M, 2);
+  ids = ref_randi (R, M, 2);
   loops = rand (M, 1) < 0.05;
   ids(loops, 2) = ids(loops, 1);
   frac = rand (M, 2) < 0.2;
   ids += frac .* (0.99 * rand (size (ids)));
   w = ref_pick ({rand(M, 1), round(4 * rand (M, 1)) / 4, 0.1 * rand(M, 1)});
   w = ref_special (w, sp, [nan Inf -Inf 0 -0 -0.25]);
+  w(w == 0 & rand (M, 1) < 0.5) = -0;
   E = [ids, w, randn(M, extra)];
 end
 
@@ -98,5 +99,5 @@ end
 function d = divisors (R)
   % a random divisor of R, so that R elements fill a matrix
   c = find (mod (R, 1:R) == 0);
-  d = c(randi (numel (c)));
+  d = c(ref_randi (numel (c)));
 end

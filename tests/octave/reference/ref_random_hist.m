@@ -7,34 +7,34 @@ function [E, N, H] = ref_random_hist (opts)
   if nargin < 1
     opts = struct ();
   end
-  R = field (opts, 'nodes', randi ([1 30]));
+  R = field (opts, 'nodes', ref_randi ([1 30]));
   toobig = field (opts, 'toobig', 0.03);
   sp = field (opts, 'special', ref_pick ([0 0 0.01 0.05]));
   nan = ref_nan ();
 
   % histogram rows: mostly short, now and then long ones
-  H = randi ([0 5]) * (rand > 0.05);
+  H = ref_randi ([0 5]) * (rand > 0.05);
   widths = zeros (H, 1);
   for j = 1:H
     r = rand;
     if r < 0.1
       widths(j) = ref_pick ([0 -1 -3]);
     elseif r < 0.2
-      widths(j) = randi ([100 400]);
+      widths(j) = ref_randi ([100 400]);
     elseif r < 0.2 + toobig
       widths(j) = 401;
     else
-      widths(j) = randi ([1 40]);
+      widths(j) = ref_randi ([1 40]);
     end
   end
-  C = max ([5; widths + 1]) + randi ([0 30]);
+  C = max ([5; widths + 1]) + ref_randi ([0 30]);
   HC = zeros (H, 2);
   for j = 1:H
     c = widths(j);
     if c >= 1
-      first = randi (C - c + 1);
+      first = ref_randi (C - c + 1);
     else
-      first = randi ([2 - c, C]);   % so that last is still a column of NODES
+      first = ref_randi ([2 - c, C]);   % so that last is still a column of NODES
     end
     HC(j, :) = [first, first + c - 1];
   end
@@ -46,7 +46,7 @@ function [E, N, H] = ref_random_hist (opts)
   HC += frac .* (0.99 * rand (size (HC)));
   H = HC;
 
-  N = randi ([0 ref_pick([1 3 9 100])], R, C) .* (rand (R, C) < ref_pick ([0.3 0.8 1]));
+  N = ref_randi ([0 ref_pick([1 3 9 100])], R, C) .* (rand (R, C) < ref_pick ([0.3 0.8 1]));
   zeroRows = rand (R, 1) < 0.15;
   N(zeroRows, :) = 0;
   if rand < 0.5
@@ -54,8 +54,8 @@ function [E, N, H] = ref_random_hist (opts)
   end
   N = ref_special (N, sp, [nan Inf -1 -2.5]);
 
-  M = field (opts, 'edges', randi ([0 3 * R]));
-  ids = randi (R, M, 2);
+  M = field (opts, 'edges', ref_randi ([0 3 * R]));
+  ids = ref_randi (R, M, 2);
   loops = rand (M, 1) < 0.1;
   ids(loops, 2) = ids(loops, 1);
   swap = find (rand (M, 1) < 0.2);
