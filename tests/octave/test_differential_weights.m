@@ -38,6 +38,15 @@ function test_differential_weights ()
                  @ref_scoreLinks, {E, N, H}, {'EDGES'});
   end
 
+  % no edges: the rows of HIST_COLUMNS are never looked at, too long or not
+  for seed = 1:20
+    rand ('state', 2000 + seed);
+    randn ('state', 2000 + seed);
+    [E, N, H] = ref_random_hist (struct ('edges', 0, 'toobig', 0.5));
+    ref_compare (sprintf ('scoreLinks no edges seed %d', 2000 + seed), 'scoreLinks', ...
+                 @ref_scoreLinks, {E, N, H}, {'EDGES'});
+  end
+
   for seed = 1:1500
     rand ('state', seed);
     randn ('state', seed);
