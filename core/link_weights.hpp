@@ -68,6 +68,9 @@ inline Outcome checkLinkWeightInput(const double* edges, int32_t E, int32_t node
 inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t a, int32_t b,
                                   HistogramRun run, double* bufferA, double* bufferB)
 {
+    // A run of no bins reads nothing, and its first column may lie anywhere,
+    // so no pointer is formed from it; 1.0 - 0.0 * 0.5 is exactly 1.0.
+    if (run.binCount <= 0) return 1.0;
     const double* columnA = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + a;
     const double* columnB = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + b;
     double sumA = 0.0;
