@@ -1,0 +1,9 @@
+// The merge scan under the fixed-count rule, on any region graph.
+#include "merge_scan_fuzz.hpp"
+
+using namespace regionfuse;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzz::fuzzMergeScan<QuotaRule>(data, size, [](fuzz::Input& in) { return QuotaRule{in.value()}; });
+}
