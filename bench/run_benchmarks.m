@@ -1,0 +1,353 @@
+function run_benchmarks (varargin)
+  % Times each plug-in against what a user would do instead, in one process:
+  % the vectorised Octave idiom where there is one, and a plain transcription
+  % of the plug-in's loop (build/bench/mex). Each case first checks that the
+  % variants give bit-identical results on its inputs. The variants of a case
+  % run in turn, round after round, so that a busy machine slows them alike;
+  % the figures are the medians, the ratios alternative / plug-in.
+  % Run through `make bench`, which puts both MEX folders on the path; the
+  % arguments pick sections ('scoreLinks', 'scatterAdd', 'merge', 'nowork'),
+  % all of them by default.
+  sections = varargin;
+  if (isempty (sections))
+    sections = {'scoreLinks', 'scatterAdd', 'merge', 'nowork'};
+  end
+  rand ('state', 42);
+  [~, load] = system ('cut -d" " -f1-3 /proc/loadavg');
+  printf ('Octave %s on %s, %d cores, load average %s\n', version (), cpu_model (), nproc (), strtrim (load));
+  printf ('medians of %d rounds (%d for the Octave idioms of scoreLinks); ratio = alternative / plug-in\n', ...
+          rounds ('all'), rounds ('idiom'));
+  summary ('reset');
+
+  if (any (strcmp (sections, 'scoreLinks')))
+    bench_score_links ('random', 1e6, 2e5, [14 29; 30 45; 46 61]);
+    bench_score_links ('grid', 1e6, 2e5, [14 29; 30 45; 46 61]);
+    bench_score_links ('random', 2e5, 5e4, [14 213; 214 229]);
+    bench_score_links ('grid', 2e5, 5e4, [14 213; 214 229]);
+  end
+
+  if (any (strcmp (sections, 'scatterAdd')))
+    bench_scatter_add (1e7, 1e6, 1.5);
+    bench_scatter_add (1e7, 1e8, 20);
+  end
+
+  if (any (strcmp (sections, 'merge')))
+    for ids = {'random', 'grid'}
+      [E0, N0, P0] = make_graph (1e6, 2e5, 48, ids{1});
+      bench_merge ('fuseQuotaRegions', {Inf, 0}, 'MAX_MERGES Inf', ids{1}, E0, N0, P0);
+      bench_merge ('fuseAlikeRegions', {1, 0, false}, 'SCALE 1', ids{1}, E0, N0, P0);
+      bench_merge ('fuseMinorRegions', {5, 3, 3, 3, 0}, 'minimums 5, 3, 3, 3', ids{1}, E0, N0, P0);
+    end
+    clear E0 N0 P0;
+  end
+
+  if (any (strcmp (sections, 'nowork')))
+    bench_no_work ();
+  end
+
+  print_summary ();
+end
+
+function n = rounds (kind)
+  if (strcmp (kind, 'idiom'))
+    n = 3;
+  else
+    n = 5;
+  end
+end
+
+function s = cpu_model ()
+  s = 'an unknown CPU';
+  [status, out] = system ('grep -m1 "model name" /proc/cpuinfo');
+  if (status == 0)
+    s = strtrim (regexprep (out, '^[^:]*:', ''));
+  end
+end
+
+% ---------------------------------------------------------------- reporting
+
+function table_out = summary (op, row)
+  persistent table;
+  if (strcmp (op, 'reset') || isempty (table))
+    table = cell (0, 6);
+  end
+  if (strcmp (op, 'add'))
+    table(end + 1, :) = row;
+  end
+  table_out = table;
+end
+
+function s = verdict (ratio, target)
+  if (isempty (target))
+    s = '';
+  elseif (ratio >= target)
+    s = sprintf ('>= %gx: met', target);
+  else
+    s = sprintf ('>= %gx: NOT MET', target);
+  end
+end
+
+% One case: its checks, then a line per variant. The first variant is the
+% plug-in; per_unit and unit name the count the time is divided by.
+function report (title, checks, names, seconds, per_unit, unit, targets)
+  printf ('\n%s\n', title);
+  for k = 1:size (checks, 1)
+    if (checks{k, 2})
+      printf ('  bit-identical: %s\n', checks{k, 1});
+    else
+      printf ('  DIFFERENT: %s\n', checks{k, 1});
+    end
+  end
+  for v = 1:numel (names)
+    ratio = seconds(v) / seconds(1);
+    if (v == 1)
+      printf ('  %-22s %10.2f ms %10.2f ns per %s\n', names{v}, seconds(v) * 1e3, seconds(v) / per_unit * 1e9, unit);
+      summary ('add', {title, names{v}, seconds(v), [], '', seconds(v) / per_unit * 1e9});
+    else
+      printf ('  %-22s %10.2f ms %9.2fx  %s\n', names{v}, seconds(v) * 1e3, ratio, verdict (ratio, targets{v}));
+      summary ('add', {title, names{v}, seconds(v), ratio, verdict(ratio, targets{v}), []});
+    end
+  end
+  fflush (stdout);
+end
+
+function print_summary ()
+  table = summary ('get');
+  printf ('\nSummary (Markdown)\n\n');
+  printf ('| case | variant | median ms | ratio | target |\n|---|---|---:|---:|---|\n');
+  last = '';
+  for k = 1:size (table, 1)
+    label = table{k, 1};
+    if (strcmp (label, last))
+      label = '';
+    else
+      last = label;
+    end
+    if (isempty (table{k, 4}))
+      printf ('| %s | %s | %.2f | | %s |\n', label, table{k, 2}, table{k, 3} * 1e3, table{k, 5});
+    else
+      printf ('| %s | %s | %.2f | %.2fx | %s |\n', label, table{k, 2}, table{k, 3} * 1e3, table{k, 4}, table{k, 5});
+    end
+  end
+end
+
+% ---------------------------------------------------------------- helpers
+
+function y = own (x)
+  % A copy with data of its own, for a plug-in to write into. Whole-array
+  % assignments may share the data; an element assignment copies it.
+  y = x;
+  if (! isempty (y))
+    y(1) = x(1);
+  end
+end
+
+function same = bitwise_equal (a, b)
+  same = isequal (size (a), size (b)) && isequal (typecast (a(:), 'uint64'), typecast (b(:), 'uint64'));
+end
+
+function s = count_text (x)
+  e = floor (log10 (x));
+  s = sprintf ('%ge%d', x / 10 ^ e, e);
+end
+
+% Medians of the variants' times, running them in turn each round; variant v
+% runs in the first limits(v) rounds only.
+function t = interleaved_medians (fs, limits)
+  times = nan (numel (fs), max (limits));
+  for r = 1:max (limits)
+    for v = 1:numel (fs)
+      if (r <= limits(v))
+        tic;
+        fs{v} ();
+        times(v, r) = toc;
+      end
+    end
+  end
+  t = zeros (numel (fs), 1);
+  for v = 1:numel (fs)
+    t(v) = median (times(v, 1:limits(v)));
+  end
+end
+
+function [EDGES, NODES, PARENTS] = make_graph (E, R, features, ids)
+  % Regions with sizes 1..100, time and span ranges of 1..10 steps starting
+  % in 1..50, and features in [0, 1). Edges join uniform random regions, or
+  % the neighbours of each region on a grid 500 regions wide (right,
+  % below-left, below, below-right, two to the right) in the grid's order.
+  NODES = zeros (R, 13 + features);
+  NODES(:, 2) = randi (100, R, 1);
+  NODES(:, 4) = rand (R, 1);
+  for c = [8 10 12]
+    NODES(:, c) = randi (50, R, 1);
+    NODES(:, c + 1) = NODES(:, c) + randi ([0 9], R, 1);
+  end
+  NODES(:, 14:end) = rand (R, features);
+  PARENTS = zeros (R, 1);
+  PARENTS(1:R) = 1:R;
+  EDGES = zeros (E, 3);
+  if (strcmp (ids, 'random'))
+    EDGES(:, 1:2) = randi (R, E, 2);
+  else
+    width = 500;
+    offsets = [1; width - 1; width; width + 1; 2];
+    a = repmat (1:R, numel (offsets), 1);
+    b = a + offsets;
+    keep = b(:) <= R;
+    a = a(keep);
+    b = b(keep);
+    take = mod (0:E - 1, numel (a))' + 1;
+    EDGES(:, 1) = a(take);
+    EDGES(:, 2) = b(take);
+  end
+  EDGES(:, 3) = rand (E, 1);
+end
+
+% ---------------------------------------------------------------- scoreLinks
+
+function W = idiom_score_links (EDGES, NODES, HIST_COLUMNS)
+  % What one writes in Octave instead: gather both ends' histograms, normalise
+  % each row, chi-squared over the bins where p + q > 0, product over the
+  % histograms.
+  a = EDGES(:, 1);
+  b = EDGES(:, 2);
+  P = ones (rows (EDGES), 1);
+  for j = 1:rows (HIST_COLUMNS)
+    cols = HIST_COLUMNS(j, 1):HIST_COLUMNS(j, 2);
+    X = NODES(a, cols);
+    Y = NODES(b, cols);
+    X = X ./ sum (X, 2);
+    Y = Y ./ sum (Y, 2);
+    T = X + Y;
+    D = X - Y;
+    Q = (D .* D) ./ T;
+    Q(!(T > 0)) = 0;
+    P = P .* (1 - sum (Q, 2) * 0.5);
+  end
+  W = 1 - P;
+end
+
+function bench_score_links (ids, E, R, HIST_COLUMNS)
+  [EDGES, NODES] = make_graph (E, R, HIST_COLUMNS(end, 2) - 13, ids);
+  counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
+  title = sprintf ('scoreLinks: %s edges over %s regions, histograms of %s bins, %s ids', count_text (E), ...
+                   count_text (R), strjoin (arrayfun (@num2str, counts', 'UniformOutput', false), ' + '), ids);
+  fast = own (EDGES);
+  plain = own (EDGES);
+  scoreLinks (fast, NODES, HIST_COLUMNS);
+  plainScoreLinks (plain, NODES, HIST_COLUMNS);
+  w = idiom_score_links (EDGES, NODES, HIST_COLUMNS);
+  checks = {'plug-in = plain transcription', bitwise_equal(fast, plain);
+            'plug-in = Octave idiom', bitwise_equal(fast(:, 3), w)};
+  clear w;
+  t = interleaved_medians ({@() scoreLinks(fast, NODES, HIST_COLUMNS), ...
+                            @() plainScoreLinks(plain, NODES, HIST_COLUMNS), ...
+                            @() idiom_score_links(EDGES, NODES, HIST_COLUMNS)}, ...
+                           [rounds('all') rounds('all') rounds('idiom')]);
+  plain_target = [];
+  if (strcmp (ids, 'random'))
+    plain_target = 1.5;
+  end
+  report (title, checks, {'scoreLinks', 'plain transcription', 'Octave idiom'}, t, E * sum (counts), 'bin', ...
+          {[], plain_target, 10});
+end
+
+% ---------------------------------------------------------------- scatterAdd
+
+function bench_scatter_add (n, N, target)
+  title = sprintf ('scatterAdd: %s values into %s elements, random positions', count_text (n), count_text (N));
+  INDICES = randi (N, n, 1);
+  VALUES = rand (n, 1);
+  fast = zeros (N, 1);
+  scatterAdd (fast, INDICES, VALUES);
+  plain = zeros (N, 1);
+  plainScatterAdd (plain, INDICES, VALUES);
+  same_plain = bitwise_equal (fast, plain);
+  clear plain;
+  % accumarray adds the values of a position among themselves first, so it
+  % matches the in-order additions only into zeros.
+  idiom = zeros (N, 1);
+  idiom = idiom + accumarray (INDICES, VALUES, [N 1]);
+  checks = {'plug-in = plain transcription', same_plain;
+            'plug-in = TARGET + accumarray, into zeros', bitwise_equal(fast, idiom)};
+  clear idiom;
+  TARGET = fast;
+  clear fast;
+  t = interleaved_medians ({@() scatterAdd(TARGET, INDICES, VALUES), @() plainScatterAdd(TARGET, INDICES, VALUES), ...
+                            @() accumulate(TARGET, INDICES, VALUES, N)}, rounds ('all') * [1 1 1]);
+  report (title, checks, {'scatterAdd', 'plain transcription', 'TARGET + accumarray'}, t, n, 'value', ...
+          {[], 1.3, target});
+end
+
+function TARGET = accumulate (TARGET, INDICES, VALUES, N)
+  TARGET = TARGET + accumarray (INDICES, VALUES, [N 1]);
+end
+
+% ---------------------------------------------------------------- merges
+
+function call_merge (name, EDGES, NODES, PARENTS, scalars)
+  feval (name, EDGES, NODES, PARENTS, scalars{:});
+end
+
+% Each run starts from fresh copies of the same arrays; the copy is not timed.
+function bench_merge (name, scalars, what, ids, E0, N0, P0)
+  title = sprintf ('%s: %s edges over %s regions, %d feature columns, %s ids, %s', name, count_text (rows (E0)), ...
+                   count_text (rows (N0)), columns (N0) - 13, ids, what);
+  variants = {name, ['plain' upper(name(1)) name(2:end)]};
+  times = zeros (2, rounds ('all'));
+  results = cell (2, 3);
+  for r = 1:rounds ('all')
+    for v = 1:2
+      EDGES = own (E0);
+      NODES = own (N0);
+      PARENTS = own (P0);
+      tic;
+      call_merge (variants{v}, EDGES, NODES, PARENTS, scalars);
+      times(v, r) = toc;
+      if (r == 1)
+        results(v, :) = {EDGES, NODES, PARENTS};
+      end
+    end
+  end
+  same = all (cellfun (@bitwise_equal, results(1, :), results(2, :)));
+  united = sum (results{1, 2}(:, 2) == 0);
+  checks = {sprintf('plug-in = plain transcription, all three arrays (%d unions)', united), same};
+  report (title, checks, {name, 'plain transcription'}, median (times, 2), rows (E0), 'edge', {[], 1.2});
+end
+
+% ---------------------------------------------------------------- no work
+
+% Calls with nothing to do, on arrays of 1e8 elements: they cost their checks
+% only, since no array is copied.
+function bench_no_work ()
+  printf ('\nCalls with no work on arrays of 1e8 elements (each must stay under 1 ms)\n');
+  TARGET = zeros (1e8, 1);
+  empty = zeros (0, 1);
+  no_work_row ('scatterAdd, no values, TARGET of 1e8 elements', @() scatterAdd (TARGET, empty, empty));
+  clear TARGET;
+  NODES = zeros (2e6, 50);
+  NODES(:, 2) = 1;
+  PARENTS = zeros (2e6, 1);
+  PARENTS(:) = 1:2e6;
+  EDGES = zeros (0, 3);
+  no_work_row ('scoreLinks, no edges, NODES of 1e8 elements', @() scoreLinks (EDGES, NODES, [14 29]));
+  EDGES = ones (1e6, 3);
+  no_work_row ('fuseQuotaRegions, MIN_NODES Inf, NODES of 1e8 elements', ...
+               @() fuseQuotaRegions (EDGES, NODES, PARENTS, Inf, Inf));
+  no_work_row ('fuseAlikeRegions, MIN_NODES Inf, NODES of 1e8 elements', ...
+               @() fuseAlikeRegions (EDGES, NODES, PARENTS, 1, Inf, false));
+  no_work_row ('fuseMinorRegions, minimums 1, NODES of 1e8 elements', ...
+               @() fuseMinorRegions (EDGES, NODES, PARENTS, 1, 1, 1, 1, 0));
+end
+
+function no_work_row (title, f)
+  f ();
+  t = interleaved_medians ({f}, rounds ('all'));
+  s = 'under 1 ms: met';
+  if (t >= 1e-3)
+    s = 'under 1 ms: NOT MET';
+  end
+  printf ('  %-58s %8.3f ms  %s\n', title, t * 1e3, s);
+  summary ('add', {title, 'plug-in', t, [], s, []});
+  fflush (stdout);
+end
