@@ -37,6 +37,16 @@ test: build
 demo: build
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation('$(FRAMES)')"
 
+# Benchmarks (figures, not tests): the Google Benchmark binary for the core
+# loops, then the plug-ins against their plain transcriptions and the Octave
+# idioms. Needs libbenchmark-dev.
+bench: deps
+	@[ -e /usr/include/benchmark/benchmark.h ] || { echo "Missing library: as root, run: apt-get install libbenchmark-dev"; exit 1; }
+	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DREGIONFUSE_BENCH=ON
+	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+	$(BUILD_DIR)/bench/core_bench
+	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('$(BUILD_DIR)/bench/mex'); addpath('bench'); run_benchmarks"
+
 # The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
 octave-pkg: $(BUILD_DIR)/CMakeCache.txt
 	$(CMAKE) --build $(BUILD_DIR) --target octave-pkg
