@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "one_based_index.hpp"
+#include "overlap.hpp"
 #include "region_graph.hpp"
 #include "status.hpp"
 
@@ -101,13 +102,13 @@ inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t
     return 1.0 - half;
 }
 
-// Writes the weight of every edge row into column 3 of EDGES.
-inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t nodeRows, int32_t nodeColumns,
-                          const double* histColumns, int32_t H)
+// Edge order, as written: each edge multiplies its factors in the order of
+// HIST_COLUMNS and stores its weight before the next edge is read. Used when
+// column 3 shares memory with NODES or HIST_COLUMNS, so that a stored weight
+// is read back exactly where the in-order loop would read it.
+inline Outcome scoreLinksInEdgeOrder(double* edges, int32_t E, const double* nodes, int32_t nodeRows,
+                                     int32_t nodeColumns, const double* histColumns, int32_t H)
 {
-    if (const Outcome o = checkLinkWeightInput(edges, E, nodeRows, nodeColumns, histColumns, H); o.failed())
-        return o;
-
     double bufferA[kMaxHistBins];
     double bufferB[kMaxHistBins];
     const double* firstIds = edges;
@@ -118,12 +119,53 @@ inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t
         const int32_t b = toZeroBased(secondIds[i]);
         double product = 1.0;
         for (int32_t j = 0; j < H; ++j) {
-            HistogramRun run;
-            readHistogramRun(histColumns, H, j, nodeColumns, run);
+            // Read again for every edge: a stored weight may have changed it.
+            HistogramRun run{0, 0};
+            if (const Outcome o = readHistogramRun(histColumns, H, j, nodeColumns, run); o.failed()) return o;
             product = product * histogramSimilarity(nodes, nodeRows, a, b, run, bufferA, bufferB);
         }
         weights[i] = 1.0 - product;
     }
+    return succeeded();
+}
+
+// Writes the weight of every edge row into column 3 of EDGES.
+//
+// Each edge's weight is 1 - (((1.0 * f1) * f2) ... * fH), its factors taken in
+// the order of HIST_COLUMNS. They are formed one histogram at a time over all
+// edges, the running product kept in column 3: a pass then reads only that
+// histogram's columns of NODES, a span the caches hold far better than whole
+// rows. The same operations in the same order, so the same bits, as the edge
+// order; it needs column 3 to share no memory with what the passes read.
+inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t nodeRows, int32_t nodeColumns,
+                          const double* histColumns, int32_t H)
+{
+    if (const Outcome o = checkLinkWeightInput(edges, E, nodeRows, nodeColumns, histColumns, H); o.failed())
+        return o;
+    if (E <= 0) return succeeded();
+
+    double* weights = edges + 2 * static_cast<ptrdiff_t>(E);
+    const size_t edgeCount = static_cast<size_t>(E);
+    const size_t nodeCount = static_cast<size_t>(nodeRows) * static_cast<size_t>(nodeColumns < 0 ? 0 : nodeColumns);
+    if (overlaps(weights, edgeCount, nodes, nodeCount) ||
+        overlaps(weights, edgeCount, histColumns, 2 * static_cast<size_t>(H)))
+        return scoreLinksInEdgeOrder(edges, E, nodes, nodeRows, nodeColumns, histColumns, H);
+
+    double bufferA[kMaxHistBins];
+    double bufferB[kMaxHistBins];
+    const double* firstIds = edges;
+    const double* secondIds = edges + E;
+    for (int32_t j = 0; j < H; ++j) {
+        HistogramRun run{0, 0};
+        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked above
+        for (int32_t i = 0; i < E; ++i) {
+            const double product = j == 0 ? 1.0 : weights[i];
+            const double f = histogramSimilarity(nodes, nodeRows, toZeroBased(firstIds[i]),
+                                                 toZeroBased(secondIds[i]), run, bufferA, bufferB);
+            weights[i] = product * f;
+        }
+    }
+    for (int32_t i = 0; i < E; ++i) weights[i] = 1.0 - (H == 0 ? 1.0 : weights[i]);
     return succeeded();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "one_based_index.hpp"
+#include "overlap.hpp"
 #include "status.hpp"
 
 namespace regionfuse {
@@ -13,14 +14,6 @@ namespace regionfuse {
 inline int64_t addressablePositions(size_t targetCount)
 {
     return targetCount > static_cast<size_t>(kInt32Max) ? kInt32Max : static_cast<int64_t>(targetCount);
-}
-
-inline bool overlaps(const double* a, size_t countA, const double* b, size_t countB)
-{
-    // Compared as integers: pointers into different arrays are not ordered.
-    const uintptr_t a0 = reinterpret_cast<uintptr_t>(a);
-    const uintptr_t b0 = reinterpret_cast<uintptr_t>(b);
-    return a0 < b0 + countB * sizeof(double) && b0 < a0 + countA * sizeof(double);
 }
 
 // Every position is checked before the first addition, so a refused call

@@ -1,0 +1,134 @@
+// The fast loops against the order they must keep: the histogram passes of
+// scoreLinks against the edge order, and the in-order fallback when arrays
+// share memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "link_weights.hpp"
+
+namespace regionfuse {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The weighting loop as written, one edge after the other, on raw data that
+// may be shared between EDGES and NODES.
+void weightsInWrittenOrder(double* edges, int32_t E, const double* nodes, int32_t R, const double* hist, int32_t H)
+{
+    double x[kMaxHistBins];
+    double y[kMaxHistBins];
+    for (int32_t i = 0; i < E; ++i) {
+        const int32_t a = static_cast<int32_t>(edges[i]) - 1;
+        const int32_t b = static_cast<int32_t>(edges[E + i]) - 1;
+        double P = 1.0;
+        for (int32_t j = 0; j < H; ++j) {
+            const int32_t first = static_cast<int32_t>(hist[j]);
+            const int32_t c = static_cast<int32_t>(hist[H + j]) - (first - 1);
+            double sA = 0.0;
+            double sB = 0.0;
+            for (int32_t k = 0; k < c; ++k) {
+                x[k] = nodes[static_cast<ptrdiff_t>(first - 1 + k) * R + a];
+                y[k] = nodes[static_cast<ptrdiff_t>(first - 1 + k) * R + b];
+                sA = sA + x[k];
+                sB = sB + y[k];
+            }
+            double S = 0.0;
+            for (int32_t k = 0; k < c; ++k) {
+                const double p = x[k] / sA;
+                const double q = y[k] / sB;
+                const double t = p + q;
+                if (t > 0.0) {
+                    const double d = p - q;
+                    const double dd = d * d;
+                    S = S + dd / t;
+                }
+            }
+            const double half = S * 0.5;
+            P = P * (1.0 - half);
+        }
+        edges[2 * static_cast<ptrdiff_t>(E) + i] = 1.0 - P;
+    }
+}
+
+// Bins of full precision, so that the order of the products shows in the
+// last bits, with zeros, NaN and negative bins mixed in, so that sums of 0,
+// NaN factors and factors of exactly 1 occur too.
+std::vector<double> drawNodes(std::mt19937& rng, int32_t R, int32_t C)
+{
+    std::vector<double> nodes(static_cast<size_t>(R) * C);
+    std::uniform_real_distribution<double> bin(0.0, 1.0);
+    std::uniform_int_distribution<int> odd(0, 40);
+    for (double& v : nodes) {
+        const int pick = odd(rng);
+        v = pick == 0 ? kNaN : pick == 1 ? -0.5 : pick < 5 ? 0.0 : bin(rng);
+    }
+    return nodes;
+}
+
+TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
+{
+    std::mt19937 rng(7);
+    const int32_t R = 9;
+    const int32_t C = 12;
+    const int32_t E = 200;
+    // Each table: HIST_COLUMNS as {first..., last...}. Runs of no bins and
+    // below that, a full-width run, repeated and overlapping runs, and three
+    // runs of many bins, whose products show their order.
+    const std::vector<std::vector<double>> tables = {
+        {},
+        {1, 12},
+        {1, 5, 4, 9},
+        {3, 7, 7, 2, 9, 6},
+        {1, 4, 2, 6, 12, 9},
+        {1, 1, 2, 3, 12, 1, 1, 4, 12, 12},
+    };
+    for (const std::vector<double>& hist : tables) {
+        const int32_t H = static_cast<int32_t>(hist.size() / 2);
+        const std::vector<double> nodes = drawNodes(rng, R, C);
+        std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
+        std::uniform_int_distribution<int> node(1, R);
+        for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
+        std::vector<double> inEdgeOrder = edges;
+
+        ASSERT_FALSE(scoreLinks(edges.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+        ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+        EXPECT_TRUE(sameBits(edges, inEdgeOrder)) << H << " histograms";
+    }
+}
+
+// One array passed as EDGES and NODES, with HIST_COLUMNS naming column 3: each
+// edge must read the weights that earlier edges stored, and none of the
+// running products of later histograms.
+TEST(ScoreLinksOrder, EdgesPassedAsNodesReadTheWeightsStoredBefore)
+{
+    std::mt19937 rng(11);
+    const int32_t R = 12;
+    const int32_t C = 6;
+    std::vector<double> shared = drawNodes(rng, R, C);
+    std::uniform_int_distribution<int> node(1, R);
+    for (int32_t i = 0; i < 2 * R; ++i) shared[i] = node(rng);
+    for (int32_t i = 2 * R; i < 3 * R; ++i) shared[i] = i % 3;  // weights, also bins
+    const std::vector<double> hist = {3, 2, 3, 6, 4, 5};      // runs 3..6, 2..4, 3..5
+
+    std::vector<double> want = shared;
+    weightsInWrittenOrder(want.data(), R, want.data(), R, hist.data(), 3);
+    std::vector<double> unshared = shared;
+    const std::vector<double> nodesCopy = shared;
+    weightsInWrittenOrder(unshared.data(), R, nodesCopy.data(), R, hist.data(), 3);
+    ASSERT_FALSE(sameBits(want, unshared)) << "the fixture must depend on the sharing";
+
+    ASSERT_FALSE(scoreLinks(shared.data(), R, shared.data(), R, C, hist.data(), 3).failed());
+    EXPECT_TRUE(sameBits(shared, want));
+}
+
+}  // namespace
+}  // namespace regionfuse
