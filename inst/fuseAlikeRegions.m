@@ -79,7 +79,8 @@
 %   "Edge linked to a node of size < 1 !"
 %       a root to be united has a size below 1
 %   Also refused before anything is written: a sparse argument
-%   ("EDGES must not be sparse !" and so on), an empty scalar
+%   ("EDGES must not be sparse !" and so on), a complex EDGES, NODES or
+%   NODESPARENTS ("NODES must not be complex !"), an empty scalar
 %   ("SCALE must not be empty !"), and an id outside 1 to R in EDGES or
 %   NODESPARENTS ("EDGES(i,j) is not a node id from 1 to R !",
 %   "NODESPARENTS(k) is not a node id from 1 to R !"). A parent chain that

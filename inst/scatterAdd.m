@@ -43,7 +43,8 @@
 %   "Invalid data types !"
 %       TARGET, INDICES or INCREMENTVALUES is not of class double
 %   Also refused: a sparse argument ("TARGET must not be sparse !" and so
-%   on), and a position outside 1 to numel(TARGET), NaN included
+%   on), a complex TARGET ("TARGET must not be complex !"), and a
+%   position outside 1 to numel(TARGET), NaN included
 %   ("INDICES(k) is not a position of TARGET from 1 to N !").
 %   Every check runs before the first addition, so a failed call leaves
 %   TARGET unchanged.

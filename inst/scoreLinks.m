@@ -52,7 +52,7 @@
 %   "Histograms too big !"
 %       a row of HIST_COLUMNS gives more than 400 bins
 %   Also refused: a sparse argument ("NODES must not be sparse !" and so
-%   on); a HIST_COLUMNS value that is NaN, infinite or beyond 32 bits
+%   on); a complex EDGES ("EDGES must not be complex !"); a HIST_COLUMNS value that is NaN, infinite or beyond 32 bits
 %   ("HIST_COLUMNS(i,j) is not a finite column number within 32 bits !"),
 %   a row whose bin count leaves 32 bits ("HIST_COLUMNS row i gives a bin
 %   count beyond 32 bits !"); a histogram outside the columns of NODES

@@ -59,6 +59,13 @@ inline void requireDenseAndCountable(const mxArray* a, const char* name)
     if (mxGetM(a) > limit || mxGetN(a) > limit) raisef("%s has more than 2^31 - 1 rows or columns !", name);
 }
 
+// Octave hands a plug-in a copy of a complex array's real part, so writes
+// into it would be lost without a word: an array written in place must be real.
+inline void requireReal(const mxArray* a, const char* name)
+{
+    if (mxIsComplex(a)) raisef("%s must not be complex !", name);
+}
+
 inline void requireScalar(const mxArray* a, const char* name)
 {
     requireDense(a, name);
@@ -83,6 +90,9 @@ inline void checkRegionGraphArguments(int nrhs, const mxArray* prhs[], const mxC
     requireDenseAndCountable(prhs[0], "EDGES");
     requireDenseAndCountable(prhs[1], "NODES");
     requireDenseAndCountable(prhs[2], "NODESPARENTS");
+    requireReal(prhs[0], "EDGES");
+    requireReal(prhs[1], "NODES");
+    requireReal(prhs[2], "NODESPARENTS");
 }
 
 // What the range messages quote: the rows and columns of NODES, the element

@@ -30,6 +30,7 @@ void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
     host::requireDense(prhs[0], "TARGET");
     host::requireDenseAndCountable(prhs[1], "INDICES");
     host::requireDenseAndCountable(prhs[2], "INCREMENTVALUES");
+    host::requireReal(prhs[0], "TARGET");
 
     double* target = mxGetPr(prhs[0]);
     const double* indices = mxGetPr(prhs[1]);

@@ -20,6 +20,7 @@ void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
     host::requireDenseAndCountable(prhs[0], "EDGES");
     host::requireDenseAndCountable(prhs[1], "NODES");
     host::requireDenseAndCountable(prhs[2], "HIST_COLUMNS");
+    host::requireReal(prhs[0], "EDGES");
 
     double* edges = mxGetPr(prhs[0]);
     const double* nodes = mxGetPr(prhs[1]);

@@ -10,7 +10,7 @@ function cases = malformed_cases ()
   % test_malformed_input runs them in one process, malformed_isolated.sh each
   % in a process of its own.
   cases = [merge_id_cases(), merge_chain_cases(), merge_alias_cases(), empty_scalar_cases(), ...
-           sparse_cases(), count_cases(), class_cases(), link_cases(), scatter_cases(), noop_cases()];
+           sparse_cases(), complex_cases(), count_cases(), class_cases(), link_cases(), scatter_cases(), noop_cases()];
 end
 
 % ---------------------------------------------------------------- fixtures
@@ -227,6 +227,25 @@ function cases = empty_scalar_cases ()
                @() merge_args (3, @(a) [a(1:3), {1, 1, 1, 1, []}]), 'MIN_NODES must not be empty !', 1:3), ...
            row('fuseMinorRegions', 'an empty MIN_SPAN2 with the other minimums at 1', ...
                @() merge_args (3, @(a) [a(1:3), {1, 1, [], 1, 0}]), 'MIN_SPAN2 must not be empty !', 1:3)];
+end
+
+function cases = complex_cases ()
+  % An array written in place, complex: Octave would hand over a copy of its
+  % real part and the writes would be lost.
+  cases = [];
+  list = merges ();
+  names = {'EDGES', 'NODES', 'NODESPARENTS'};
+  for m = 1:rows (list)
+    for k = 1:3
+      cases = [cases, row(list{m, 1}, ['a complex ' names{k}], @() merge_args (m, @(a) put (a, k, complex (a{k}))), ...
+                          [names{k} ' must not be complex !'], others (k))];
+    end
+  end
+  cases = [cases, ...
+           row('scoreLinks', 'a complex EDGES', @() link_args (@(a) put (a, 1, complex (a{1}))), ...
+               'EDGES must not be complex !', 2:3), ...
+           row('scatterAdd', 'a complex TARGET', @() scatter_args (@(a) put (a, 1, complex (a{1}))), ...
+               'TARGET must not be complex !', 2:3)];
 end
 
 function cases = sparse_cases ()
