@@ -7,6 +7,7 @@
 
 #include "one_based_index.hpp"
 #include "overlap.hpp"
+#include "prefetch.hpp"
 #include "region_graph.hpp"
 #include "status.hpp"
 
@@ -102,6 +103,50 @@ inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t
     return 1.0 - half;
 }
 
+// A run of a few bins gives each edge only a few loads before its divisions,
+// during which the memory would idle: the bins of an edge some rows ahead are
+// fetched meanwhile, about kPrefetchBins bins of work ahead. A longer run keeps
+// enough loads in flight by itself; prefetches would only compete with them.
+inline constexpr int32_t kPrefetchBins = 32;
+
+inline int32_t prefetchDistance(HistogramRun run)
+{
+    if (run.binCount <= 0 || run.binCount > kPrefetchBins) return 0;
+    return (kPrefetchBins + run.binCount - 1) / run.binCount;
+}
+
+// Prefetching pays where successive edges join rows far apart. Where they join
+// rows near each other, as the edges of a grid of regions do, the caches hold
+// the rows already and the prefetches only cost time. Judged on pairs of
+// successive edges spread over the whole list.
+inline bool edgeRowsScattered(const double* firstIds, const double* secondIds, int32_t E)
+{
+    constexpr int32_t kSamples = 256;
+    constexpr int32_t kNear = 16;
+    auto isNear = [](int32_t x, int32_t y) { return x - y < kNear && y - x < kNear; };
+    if (E < 2) return false;
+    const int32_t samples = E - 1 < kSamples ? E - 1 : kSamples;
+    int32_t nearPairs = 0;
+    for (int32_t k = 0; k < samples; ++k) {
+        const int32_t i = static_cast<int32_t>(1 + static_cast<int64_t>(k) * (E - 1) / samples);
+        const int32_t a = toZeroBased(firstIds[i]);
+        const int32_t b = toZeroBased(secondIds[i]);
+        const int32_t pa = toZeroBased(firstIds[i - 1]);
+        const int32_t pb = toZeroBased(secondIds[i - 1]);
+        if ((isNear(a, pa) || isNear(a, pb)) && (isNear(b, pa) || isNear(b, pb) || isNear(b, a))) ++nearPairs;
+    }
+    return 2 * nearPairs < samples;
+}
+
+inline void prefetchBins(const double* nodes, int32_t nodeRows, HistogramRun run, int32_t a, int32_t b)
+{
+    const double* column = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows;
+    for (int32_t k = 0; k < run.binCount; ++k, column += nodeRows) {
+        prefetch(column + a);
+        prefetch(column + b);
+    }
+}
+
 // Edge order, as written: each edge multiplies its factors in the order of
 // HIST_COLUMNS and stores its weight before the next edge is read. Used when
 // column 3 shares memory with NODES or HIST_COLUMNS, so that a stored weight
@@ -155,10 +200,16 @@ inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t
     double bufferB[kMaxHistBins];
     const double* firstIds = edges;
     const double* secondIds = edges + E;
+    const bool scattered = edgeRowsScattered(firstIds, secondIds, E);
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
         readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked above
+        const int32_t ahead = scattered ? prefetchDistance(run) : 0;
         for (int32_t i = 0; i < E; ++i) {
+            // The ids were all checked, and this path never writes them.
+            if (ahead > 0 && i < E - ahead)
+                prefetchBins(nodes, nodeRows, run, toZeroBased(firstIds[i + ahead]),
+                             toZeroBased(secondIds[i + ahead]));
             const double product = j == 0 ? 1.0 : weights[i];
             const double f = histogramSimilarity(nodes, nodeRows, toZeroBased(firstIds[i]),
                                                  toZeroBased(secondIds[i]), run, bufferA, bufferB);

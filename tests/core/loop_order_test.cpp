@@ -77,7 +77,6 @@ std::vector<double> drawNodes(std::mt19937& rng, int32_t R, int32_t C)
 TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
 {
     std::mt19937 rng(7);
-    const int32_t R = 9;
     const int32_t C = 12;
     const int32_t E = 200;
     // Each table: HIST_COLUMNS as {first..., last...}. Runs of no bins and
@@ -91,17 +90,21 @@ TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
         {1, 4, 2, 6, 12, 9},
         {1, 1, 2, 3, 12, 1, 1, 4, 12, 12},
     };
-    for (const std::vector<double>& hist : tables) {
-        const int32_t H = static_cast<int32_t>(hist.size() / 2);
-        const std::vector<double> nodes = drawNodes(rng, R, C);
-        std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
-        std::uniform_int_distribution<int> node(1, R);
-        for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
-        std::vector<double> inEdgeOrder = edges;
+    // Few rows, so that successive edges join rows near each other; many, so
+    // that they join rows far apart and the passes prefetch.
+    for (const int32_t R : {9, 3000}) {
+        for (const std::vector<double>& hist : tables) {
+            const int32_t H = static_cast<int32_t>(hist.size() / 2);
+            const std::vector<double> nodes = drawNodes(rng, R, C);
+            std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
+            std::uniform_int_distribution<int> node(1, R);
+            for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
+            std::vector<double> inEdgeOrder = edges;
 
-        ASSERT_FALSE(scoreLinks(edges.data(), E, nodes.data(), R, C, hist.data(), H).failed());
-        ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, hist.data(), H).failed());
-        EXPECT_TRUE(sameBits(edges, inEdgeOrder)) << H << " histograms";
+            ASSERT_FALSE(scoreLinks(edges.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+            ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+            EXPECT_TRUE(sameBits(edges, inEdgeOrder)) << R << " rows, " << H << " histograms";
+        }
     }
 }
 
