@@ -6,6 +6,7 @@
 
 #include "one_based_index.hpp"
 #include "overlap.hpp"
+#include "prefetch.hpp"
 #include "status.hpp"
 
 namespace regionfuse {
@@ -15,6 +16,9 @@ inline int64_t addressablePositions(size_t targetCount)
 {
     return targetCount > static_cast<size_t>(kInt32Max) ? kInt32Max : static_cast<int64_t>(targetCount);
 }
+
+// Steps between an element's prefetch and its addition.
+inline constexpr int32_t kScatterPrefetchAhead = 32;
 
 // Every position is checked before the first addition, so a refused call
 // leaves TARGET unchanged. When TARGET shares memory with INDICES or
@@ -31,7 +35,16 @@ inline Outcome scatterAdd(double* target, size_t targetCount, const double* indi
 
     const size_t count = static_cast<size_t>(n);
     if (!overlaps(target, targetCount, indices, count) && !overlaps(target, targetCount, values, count)) {
-        for (int32_t k = 0; k < n; ++k) {
+        // The positions are all checked and nothing here can change them, so
+        // the element of a later step is fetched while this one adds: the
+        // same additions in the same order.
+        int32_t k = 0;
+        for (; k < n - kScatterPrefetchAhead; ++k) {
+            prefetch(target + toZeroBased(indices[k + kScatterPrefetchAhead]));
+            double& element = target[toZeroBased(indices[k])];
+            element = element + values[k];
+        }
+        for (; k < n; ++k) {
             double& element = target[toZeroBased(indices[k])];
             element = element + values[k];
         }

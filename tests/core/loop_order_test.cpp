@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link_weights.hpp"
+#include "scatter_add.hpp"
 
 namespace regionfuse {
 namespace {
@@ -131,6 +132,31 @@ TEST(ScoreLinksOrder, EdgesPassedAsNodesReadTheWeightsStoredBefore)
 
     ASSERT_FALSE(scoreLinks(shared.data(), R, shared.data(), R, C, hist.data(), 3).failed());
     EXPECT_TRUE(sameBits(shared, want));
+}
+
+// Many more steps than the prefetch distance, onto few elements, so that
+// every element takes its values in a long chain whose order shows.
+TEST(ScatterAddOrder, PrefetchingLoopAddsInTheOrderOfIndices)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> position(1, 40);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (const int32_t n : {1, kScatterPrefetchAhead, kScatterPrefetchAhead + 1, 5000}) {
+        std::vector<double> indices(n);
+        std::vector<double> values(n);
+        for (int32_t k = 0; k < n; ++k) {
+            indices[k] = position(rng) + 0.75;  // truncated toward zero
+            values[k] = value(rng);
+        }
+        std::vector<double> target(40, 0.5);
+        std::vector<double> want = target;
+        for (int32_t k = 0; k < n; ++k) {
+            double& element = want[static_cast<size_t>(indices[k]) - 1];
+            element = element + values[k];
+        }
+        ASSERT_FALSE(scatterAdd(target.data(), target.size(), indices.data(), values.data(), n).failed());
+        EXPECT_TRUE(sameBits(target, want)) << n << " values";
+    }
 }
 
 }  // namespace
