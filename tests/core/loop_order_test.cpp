@@ -3,6 +3,7 @@
 // share memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -156,6 +157,28 @@ TEST(ScatterAddOrder, PrefetchingLoopAddsInTheOrderOfIndices)
         }
         ASSERT_FALSE(scatterAdd(target.data(), target.size(), indices.data(), values.data(), n).failed());
         EXPECT_TRUE(sameBits(target, want)) << n << " values";
+    }
+}
+
+// The branch-free count of the position check against the plain test, on the
+// values at and around its bounds and on the ones no comparison orders.
+TEST(ScatterAddOrder, BlockCheckAgreesWithThePositionTest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    for (const int64_t limit : {int64_t{1}, int64_t{6}, int64_t{kInt32Max}}) {
+        const double top = static_cast<double>(limit) + 1.0;
+        for (const double v : {1.0, std::nextafter(1.0, 0.0), 0.0, -0.0, tiny, -1.0, 2.9, top,
+                               std::nextafter(top, 0.0), std::nextafter(top, inf), inf, -inf, kNaN, -kNaN,
+                               static_cast<double>(limit), 1e300}) {
+            // The value alone, and at index 700 among valid positions, in the
+            // second block.
+            std::vector<double> indices(900, 1.0);
+            indices[700] = v;
+            const int32_t want = isOneBasedIndex(v, limit) ? -1 : 700;
+            EXPECT_EQ(firstNonPosition(&v, 1, limit), want < 0 ? -1 : 0) << v << " of " << limit;
+            EXPECT_EQ(firstNonPosition(indices.data(), 900, limit), want) << v << " of " << limit;
+        }
     }
 }
 
