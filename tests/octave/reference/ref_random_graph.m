@@ -46,14 +46,14 @@ function [E, N, P] = ref_random_graph (opts)
   end
 
   N = zeros (R, C);
-  N(:, 1) = ref_special (ref_pick ({0, rand(R, 1), 0.5 * rand(R, 1) .* (rand (R, 1) < 0.5)}) .* ones (R, 1), sp);
+  N(:, 1) = ref_sprinkle (ref_pick ({0, rand(R, 1), 0.5 * rand(R, 1) .* (rand (R, 1) < 0.5)}) .* ones (R, 1), sp);
   sz = ref_pick ({ref_randi([1 30], R, 1), 1 + 20 * rand(R, 1), ones(R, 1)});
   small = rand (R, 1) < sp;
   sz(small) = ref_pick ([0 0.5 nan]);
   sz(! isroot & rand (R, 1) < 0.5) = 0;
   N(:, 2) = sz;
-  N(:, 3) = ref_special (ref_randi ([0 ref_pick([0 1 3])], R, 1), sp, [nan 0.5]);
-  N(:, 4) = ref_special (ref_randi ([0 4], R, 1), sp);
+  N(:, 3) = ref_sprinkle (ref_randi ([0 ref_pick([0 1 3])], R, 1), sp, [nan 0.5]);
+  N(:, 4) = ref_sprinkle (ref_randi ([0 4], R, 1), sp);
   N(:, 5:7) = rand (R, 3);
   % times and spans on a grid: mostly whole numbers, now and then tenths or
   % values near 2^53, where the order of the extent arithmetic shows
@@ -63,18 +63,18 @@ function [E, N, P] = ref_random_graph (opts)
   t1 = t0 + grid(2) * ref_randi ([0 6], R, 1);
   zero = rand (R, 1) < sp;
   t1(zero) = t0(zero) - ref_pick ([1 1 2]);
-  N(:, 8) = ref_special (t0, sp / 2);
-  N(:, 9) = ref_special (t1, sp / 2);
+  N(:, 8) = ref_sprinkle (t0, sp / 2);
+  N(:, 9) = ref_sprinkle (t1, sp / 2);
   for c = [10 12]
     lo = at (ref_randi ([0 20], R, 1));
     hi = lo + grid(2) * ref_randi ([-1 8], R, 1);
-    N(:, c) = ref_special (lo, sp / 2);
-    N(:, c + 1) = ref_special (hi, sp / 2);
+    N(:, c) = ref_sprinkle (lo, sp / 2);
+    N(:, c + 1) = ref_sprinkle (hi, sp / 2);
   end
   if hist
     N(:, 14:C) = ref_randi ([0 6], R, C - 13) .* (rand (R, C - 13) < 0.7);
   else
-    N(:, 14:C) = ref_special (10 * randn (R, C - 13), sp);
+    N(:, 14:C) = ref_sprinkle (10 * randn (R, C - 13), sp);
   end
 
   ids = ref_randi (R, M, 2);
@@ -83,7 +83,7 @@ function [E, N, P] = ref_random_graph (opts)
   frac = rand (M, 2) < 0.2;
   ids += frac .* (0.99 * rand (size (ids)));
   w = ref_pick ({rand(M, 1), round(4 * rand (M, 1)) / 4, 0.1 * rand(M, 1)});
-  w = ref_special (w, sp, [nan Inf -Inf 0 -0 -0.25]);
+  w = ref_sprinkle (w, sp, [nan Inf -Inf 0 -0 -0.25]);
   w(w == 0 & rand (M, 1) < 0.5) = -0;
   E = [ids, w, randn(M, extra)];
 end

@@ -52,7 +52,7 @@ function [E, N, H] = ref_random_hist (opts)
   if rand < 0.5
     N = N + rand (R, C);
   end
-  N = ref_special (N, sp, [nan Inf -1 -2.5]);
+  N = ref_sprinkle (N, sp, [nan Inf -1 -2.5]);
 
   M = field (opts, 'edges', ref_randi ([0 3 * R]));
   ids = ref_randi (R, M, 2);
@@ -63,7 +63,7 @@ function [E, N, H] = ref_random_hist (opts)
   M = rows (ids);
   frac = rand (M, 2) < 0.3;
   ids += frac .* (0.99 * rand (size (ids)));
-  E = [ids, ref_special(rand (M, 1), 0.1), randn(M, ref_pick ([0 0 1 3]))];
+  E = [ids, ref_sprinkle(rand (M, 1), 0.1), randn(M, ref_pick ([0 0 1 3]))];
 end
 
 function v = field (opts, name, default)

@@ -4,7 +4,7 @@ function [T, I, V] = ref_random_scatter ()
   % too, and with them now and then an empty TARGET), with fractional and
   % repeated positions and NaN, infinite and negative-zero values.
   shape = ref_pick ({[1 1], [1 ref_randi(20)], [ref_randi(20) 1], [ref_randi(8) ref_randi(8)]});
-  T = ref_special (round (8 * randn (shape)) / 4, 0.05, [ref_nan() Inf -Inf -0]);
+  T = ref_sprinkle (round (8 * randn (shape)) / 4, 0.05, [ref_nan() Inf -Inf -0]);
   n = ref_pick ([0 1 ref_randi(10) ref_randi(60)]);
   if n == 0 && rand < 0.2
     T = zeros (ref_pick ({[0 0], [0 3], [2 0]}));   % nothing to name, nothing named
@@ -16,7 +16,7 @@ function [T, I, V] = ref_random_scatter ()
   end
   frac = rand (n, 1) < 0.3;
   pos += frac .* (0.999 * rand (size (pos)));
-  val = ref_special (randn (n, 1) .* 10 .^ ref_randi ([-3 3], n, 1), 0.05, [ref_nan() Inf -Inf -0 0]);
+  val = ref_sprinkle (randn (n, 1) .* 10 .^ ref_randi ([-3 3], n, 1), 0.05, [ref_nan() Inf -Inf -0 0]);
   I = orient (pos);
   V = orient (val);
 end

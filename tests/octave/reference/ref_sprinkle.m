@@ -1,4 +1,4 @@
-function x = ref_special (x, rate, choices)
+function x = ref_sprinkle (x, rate, choices)
   % Replaces each element of X, with probability RATE, by one of CHOICES
   % (default NaN, Inf, -Inf).
   if nargin < 3
