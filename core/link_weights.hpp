@@ -58,8 +58,7 @@ inline Outcome checkLinkWeightInput(const double* edges, int32_t E, int32_t node
         if (const Outcome o = readHistogramRun(histColumns, H, j, nodeColumns, run); o.failed()) return o;
     for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
         const double* ids = edges + static_cast<ptrdiff_t>(c) * E;
-        for (int32_t i = 0; i < E; ++i)
-            if (!isOneBasedIndex(ids[i], nodeRows)) return failure(Status::badEdgeId, i, c);
+        if (const int32_t i = firstNonIndex(ids, E, nodeRows); i >= 0) return failure(Status::badEdgeId, i, c);
     }
     return succeeded();
 }

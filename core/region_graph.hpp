@@ -76,14 +76,13 @@ inline int32_t findRoot(double* parents, int32_t nodeCount, int32_t start)
 // leaves NODESPARENTS or NODES. Checked before the scan writes anything.
 inline Outcome checkNodeIds(const RegionGraph& g)
 {
-    const int64_t count = g.nodeRows;
     for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
         const double* ids = g.edges + static_cast<ptrdiff_t>(c) * g.edgeRows;
-        for (int32_t i = 0; i < g.edgeRows; ++i)
-            if (!isOneBasedIndex(ids[i], count)) return failure(Status::badEdgeId, i, c);
+        if (const int32_t i = firstNonIndex(ids, g.edgeRows, g.nodeRows); i >= 0)
+            return failure(Status::badEdgeId, i, c);
     }
-    for (int32_t k = 0; k < g.nodeRows; ++k)
-        if (!isOneBasedIndex(g.parents[k], count)) return failure(Status::badParentId, k);
+    if (const int32_t k = firstNonIndex(g.parents, g.nodeRows, g.nodeRows); k >= 0)
+        return failure(Status::badParentId, k);
     return succeeded();
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "one_based_index.hpp"
 #include "overlap.hpp"
@@ -16,37 +15,6 @@ namespace regionfuse {
 inline int64_t addressablePositions(size_t targetCount)
 {
     return targetCount > static_cast<size_t>(kInt32Max) ? kInt32Max : static_cast<int64_t>(targetCount);
-}
-
-// The first k whose INDICES(k) is no position from 1 to limit, or -1. A
-// position p passes when 1.0 <= p < limit + 1.0, which for the bits of p read
-// as an unsigned integer is one subtraction and one comparison: positive
-// doubles order like their bits, and negatives, zeros, NaN and infinities
-// fall outside the span. Counted without branches in blocks, which keeps the
-// check at the pace of reading INDICES; the exact test then finds the index.
-inline int32_t firstNonPosition(const double* indices, int32_t n, int64_t limit)
-{
-    constexpr int32_t kBlock = 512;
-    const double one = 1.0;
-    const double top = static_cast<double>(limit) + 1.0;
-    uint64_t oneBits;
-    uint64_t topBits;
-    std::memcpy(&oneBits, &one, sizeof oneBits);
-    std::memcpy(&topBits, &top, sizeof topBits);
-    const uint64_t span = topBits - oneBits;
-    for (int32_t start = 0; start < n; start += kBlock) {
-        const int32_t end = n - start < kBlock ? n : start + kBlock;
-        int32_t outside = 0;
-        for (int32_t k = start; k < end; ++k) {
-            uint64_t bits;
-            std::memcpy(&bits, indices + k, sizeof bits);
-            outside += bits - oneBits >= span;
-        }
-        if (outside > 0)
-            for (int32_t k = start; k < end; ++k)
-                if (!isOneBasedIndex(indices[k], limit)) return k;
-    }
-    return -1;
 }
 
 // Steps between an element's prefetch and its addition.
@@ -62,7 +30,7 @@ inline Outcome scatterAdd(double* target, size_t targetCount, const double* indi
 {
     if (n <= 0) return succeeded();
     const int64_t limit = addressablePositions(targetCount);
-    if (const int32_t k = firstNonPosition(indices, n, limit); k >= 0) return failure(Status::badPosition, k);
+    if (const int32_t k = firstNonIndex(indices, n, limit); k >= 0) return failure(Status::badPosition, k);
 
     const size_t count = static_cast<size_t>(n);
     if (!overlaps(target, targetCount, indices, count) && !overlaps(target, targetCount, values, count)) {

@@ -176,8 +176,8 @@ TEST(ScatterAddOrder, BlockCheckAgreesWithThePositionTest)
             std::vector<double> indices(900, 1.0);
             indices[700] = v;
             const int32_t want = isOneBasedIndex(v, limit) ? -1 : 700;
-            EXPECT_EQ(firstNonPosition(&v, 1, limit), want < 0 ? -1 : 0) << v << " of " << limit;
-            EXPECT_EQ(firstNonPosition(indices.data(), 900, limit), want) << v << " of " << limit;
+            EXPECT_EQ(firstNonIndex(&v, 1, limit), want < 0 ? -1 : 0) << v << " of " << limit;
+            EXPECT_EQ(firstNonIndex(indices.data(), 900, limit), want) << v << " of " << limit;
         }
     }
 }
