@@ -8,12 +8,12 @@ function [E, N, P] = ref_random_graph (opts)
   if nargin < 1
     opts = struct ();
   end
-  R = opt (opts, 'nodes', ref_pick ({ref_randi([1 5]), ref_randi([5 40]), ref_randi([5 40]), ref_randi([30 70])}));
-  C = opt (opts, 'columns', 13 + ref_pick ([0 1 2 3 5 8]));
-  M = opt (opts, 'edges', ref_randi ([0 3 * R + 2]));
-  extra = opt (opts, 'extra', ref_pick ([0 0 1 2]));
-  sp = opt (opts, 'special', ref_pick ([0 0 0.01 0.03 0.1]));
-  hist = opt (opts, 'hist', false);
+  R = ref_option (opts, 'nodes', ref_pick ({ref_randi([1 5]), ref_randi([5 40]), ref_randi([5 40]), ref_randi([30 70])}));
+  C = ref_option (opts, 'columns', 13 + ref_pick ([0 1 2 3 5 8]));
+  M = ref_option (opts, 'edges', ref_randi ([0 3 * R + 2]));
+  extra = ref_option (opts, 'extra', ref_pick ([0 0 1 2]));
+  sp = ref_option (opts, 'special', ref_pick ([0 0 0.01 0.03 0.1]));
+  hist = ref_option (opts, 'hist', false);
   nan = ref_nan ();
 
   % forest: each node hangs below a node placed before it in a random order,
@@ -86,14 +86,6 @@ function [E, N, P] = ref_random_graph (opts)
   w = ref_sprinkle (w, sp, [nan Inf -Inf 0 -0 -0.25]);
   w(w == 0 & rand (M, 1) < 0.5) = -0;
   E = [ids, w, randn(M, extra)];
-end
-
-function v = opt (opts, name, default)
-  if isfield (opts, name)
-    v = opts.(name);
-  else
-    v = default;
-  end
 end
 
 function d = divisors (R)

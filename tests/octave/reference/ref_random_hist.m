@@ -7,9 +7,9 @@ function [E, N, H] = ref_random_hist (opts)
   if nargin < 1
     opts = struct ();
   end
-  R = field (opts, 'nodes', ref_randi ([1 30]));
-  toobig = field (opts, 'toobig', 0.03);
-  sp = field (opts, 'special', ref_pick ([0 0 0.01 0.05]));
+  R = ref_option (opts, 'nodes', ref_randi ([1 30]));
+  toobig = ref_option (opts, 'toobig', 0.03);
+  sp = ref_option (opts, 'special', ref_pick ([0 0 0.01 0.05]));
   nan = ref_nan ();
 
   % histogram rows: mostly short, now and then long ones
@@ -54,7 +54,7 @@ function [E, N, H] = ref_random_hist (opts)
   end
   N = ref_sprinkle (N, sp, [nan Inf -1 -2.5]);
 
-  M = field (opts, 'edges', ref_randi ([0 3 * R]));
+  M = ref_option (opts, 'edges', ref_randi ([0 3 * R]));
   ids = ref_randi (R, M, 2);
   loops = rand (M, 1) < 0.1;
   ids(loops, 2) = ids(loops, 1);
@@ -66,10 +66,3 @@ function [E, N, H] = ref_random_hist (opts)
   E = [ids, ref_sprinkle(rand (M, 1), 0.1), randn(M, ref_pick ([0 0 1 3]))];
 end
 
-function v = field (opts, name, default)
-  if isfield (opts, name)
-    v = opts.(name);
-  else
-    v = default;
-  end
-end
