@@ -19,38 +19,26 @@ function [E, N, P, err, out] = ref_fuseMinorRegions (varargin)
   if minMean <= 1 && minSpan1 <= 1 && minSpan2 <= 1 && minDuration <= 1
     return;
   end
-  count = rows (N);
-  for i = 0:rows (E) - 1
-    if minNodes >= count
-      break;
-    end
-    [P, p] = ref_findRoot (P, ref_index (E(i + 1, 1)));
-    [P, q] = ref_findRoot (P, ref_index (E(i + 1, 2)));
-    E(i + 1, 1) = p + 1;
-    E(i + 1, 2) = q + 1;
-    if p == q
-      continue;
-    end
-    a = p + 1;
-    b = q + 1;
-    durA = (N(a, 9) + 1) - N(a, 8);
-    durB = (N(b, 9) + 1) - N(b, 8);
-    if N(b, 8) > N(a, 9) || N(a, 8) > N(b, 9)
-      unite = minDuration > durA || minDuration > durB;
-    else
-      unite = minMean > N(a, 2) / durA || minMean > N(b, 2) / durB ...
-              || minSpan1 > (N(a, 11) + 1) - N(a, 10) ...
-              || minSpan1 > (N(b, 11) + 1) - N(b, 10) ...
-              || minSpan2 > (N(a, 13) + 1) - N(a, 12) ...
-              || minSpan2 > (N(b, 13) + 1) - N(b, 12);
-    end
-    if ! unite
-      continue;
-    end
-    [E, N, P, err] = ref_uniteRoots (p, q, i, E, N, P);
-    if ! isempty (err)
-      return;
-    end
-    count -= 1;
+  minimums = [minMean, minSpan1, minSpan2, minDuration];
+  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, Inf, @(N, E, a, b, i) minor (N, a, b, minimums));
+end
+
+function [verdict, out] = minor (N, a, b, minimums)
+  out = '';
+  [minMean, minSpan1, minSpan2, minDuration] = deal (minimums(1), minimums(2), minimums(3), minimums(4));
+  durA = (N(a, 9) + 1) - N(a, 8);
+  durB = (N(b, 9) + 1) - N(b, 8);
+  if N(b, 8) > N(a, 9) || N(a, 8) > N(b, 9)
+    unite = minDuration > durA || minDuration > durB;
+  else
+    unite = minMean > N(a, 2) / durA || minMean > N(b, 2) / durB ...
+            || minSpan1 > (N(a, 11) + 1) - N(a, 10) ...
+            || minSpan1 > (N(b, 11) + 1) - N(b, 10) ...
+            || minSpan2 > (N(a, 13) + 1) - N(a, 12) ...
+            || minSpan2 > (N(b, 13) + 1) - N(b, 12);
+  end
+  verdict = 'pass';
+  if unite
+    verdict = 'unite';
   end
 end

@@ -13,23 +13,5 @@ function [E, N, P, err, out] = ref_fuseQuotaRegions (varargin)
   end
   quota = varargin{4}(1);
   minNodes = varargin{5}(1);
-  count = rows (N);
-  for i = 0:rows (E) - 1
-    if minNodes >= count || 1 > quota
-      break;
-    end
-    [P, p] = ref_findRoot (P, ref_index (E(i + 1, 1)));
-    [P, q] = ref_findRoot (P, ref_index (E(i + 1, 2)));
-    E(i + 1, 1) = p + 1;
-    E(i + 1, 2) = q + 1;
-    if p == q
-      continue;
-    end
-    [E, N, P, err] = ref_uniteRoots (p, q, i, E, N, P);
-    if ! isempty (err)
-      return;
-    end
-    count -= 1;
-    quota = quota - 1.0;
-  end
+  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, quota, @(varargin) deal ('unite', ''));
 end
