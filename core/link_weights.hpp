@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "one_based_index.hpp"
 #include "overlap.hpp"
@@ -173,6 +174,190 @@ inline Outcome scoreLinksInEdgeOrder(double* edges, int32_t E, const double* nod
     return succeeded();
 }
 
+// Where successive edges join rows far apart, every bin is a read from a page
+// of its own, and the page walks set the pace. Weighting together the edges
+// whose two ends lie in the same pair of bands of rows keeps only a few bands'
+// pages and lines in use at a time. Each edge takes its histograms in turn, as
+// in the edge order, so its weight has the same bits; only the order of the
+// edges changes, which nothing reads while column 3 shares no memory with
+// NODES or HIST_COLUMNS.
+//
+// The edges of a pair of bands are chained through column 3: an edge's entry
+// holds the next edge of its chain until its weight replaces it. The first
+// edge of each chain is kept as a 32-bit index in the tails of the working
+// buffers, past the longest histogram.
+class BandChainHeads {
+public:
+    BandChainHeads(double* bufferA, double* bufferB, int32_t longestRun)
+        : perTail_(static_cast<int32_t>((kMaxHistBins - longestRun) * (sizeof(double) / sizeof(int32_t))))
+    {
+        tails_[0] = reinterpret_cast<unsigned char*>(bufferA + longestRun);
+        tails_[1] = reinterpret_cast<unsigned char*>(bufferB + longestRun);
+    }
+    int32_t capacity() const { return 2 * perTail_; }
+    int32_t get(int32_t k) const
+    {
+        int32_t edge;
+        std::memcpy(&edge, slot(k), sizeof edge);
+        return edge;
+    }
+    void set(int32_t k, int32_t edge) { std::memcpy(slot(k), &edge, sizeof edge); }
+
+private:
+    unsigned char* slot(int32_t k) const
+    {
+        return k < perTail_ ? tails_[0] + sizeof(int32_t) * k : tails_[1] + sizeof(int32_t) * (k - perTail_);
+    }
+    unsigned char* tails_[2];
+    int32_t perTail_;
+};
+
+inline constexpr int32_t kNoEdge = -1;
+
+// As many pairs of bands as the heads allow, each with this many edges at
+// least, and no fewer bands a side than kMinBandsPerSide.
+inline constexpr int32_t kEdgesPerBandPair = 256;
+inline constexpr int32_t kMinBandsPerSide = 8;
+
+// Bands of equal numbers of rows, as many a side as the heads and the edges
+// allow. A row's band comes from one product, rounded either way near a
+// boundary: any band is correct, only locality is at stake.
+struct RowBands {
+    int32_t perSide;
+    double perRow;  // bands per row
+
+    int32_t of(int32_t row) const
+    {
+        const int32_t band = static_cast<int32_t>(static_cast<double>(row) * perRow);
+        return band < perSide ? band : perSide - 1;
+    }
+};
+
+inline int32_t floorSqrt(int64_t v)
+{
+    int64_t r = 0;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return static_cast<int32_t>(r);
+}
+
+inline RowBands rowBandsFor(int32_t nodeRows, int32_t E, int32_t heads)
+{
+    int32_t perSide = floorSqrt(heads < E / kEdgesPerBandPair ? heads : E / kEdgesPerBandPair);
+    if (perSide > nodeRows) perSide = nodeRows;
+    if (perSide < 1) return RowBands{0, 0.0};
+    const int64_t rowsPerBand = (static_cast<int64_t>(nodeRows) + perSide - 1) / perSide;
+    return RowBands{perSide, 1.0 / static_cast<double>(rowsPerBand)};
+}
+
+// The longest run, which bounds what the buffers hold, and the bins of all.
+struct HistogramBins {
+    int32_t longest;
+    int64_t total;
+};
+
+inline HistogramBins histogramBins(const double* histColumns, int32_t H, int32_t nodeColumns)
+{
+    HistogramBins bins{0, 0};
+    for (int32_t j = 0; j < H; ++j) {
+        HistogramRun run{0, 0};
+        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        if (run.binCount > bins.longest) bins.longest = run.binCount;
+        if (run.binCount > 0) bins.total += run.binCount;
+    }
+    return bins;
+}
+
+// The weight of an edge joining rows a and b, its histograms taken in the
+// order of HIST_COLUMNS.
+inline double linkWeight(const double* nodes, int32_t nodeRows, int32_t nodeColumns, const double* histColumns,
+                         int32_t H, int32_t a, int32_t b, double* bufferA, double* bufferB)
+{
+    double product = 1.0;
+    for (int32_t j = 0; j < H; ++j) {
+        HistogramRun run{0, 0};
+        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        product = product * histogramSimilarity(nodes, nodeRows, a, b, run, bufferA, bufferB);
+    }
+    return 1.0 - product;
+}
+
+// The bins of the short runs of an edge ahead; longer runs keep the memory
+// busy by themselves.
+inline void prefetchShortRuns(const double* nodes, int32_t nodeRows, int32_t nodeColumns, const double* histColumns,
+                              int32_t H, int32_t a, int32_t b)
+{
+    for (int32_t j = 0; j < H; ++j) {
+        HistogramRun run{0, 0};
+        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        if (run.binCount > 0 && run.binCount <= kPrefetchBins) prefetchBins(nodes, nodeRows, run, a, b);
+    }
+}
+
+// Bands pay where the bins the histograms read outgrow the caches, where there
+// are enough bands a side to narrow the span much, and where each page of a
+// pair of bands is read often enough. The limits were found on the sizes of
+// a real segmentation: without them, small problems and short histograms over
+// few edges ran up to 60 % slower than the histogram passes.
+inline constexpr int64_t kCachedBinBytes = int64_t{16} << 20;
+inline constexpr int32_t kMinReadsPerBandPage = 16;
+inline constexpr int32_t kRowsPerPage = 4096 / sizeof(double);
+
+inline bool bandsPay(RowBands bands, int32_t E, int32_t nodeRows, HistogramBins bins)
+{
+    if (bands.perSide < kMinBandsPerSide) return false;
+    if (bins.total * nodeRows * static_cast<int64_t>(sizeof(double)) < kCachedBinBytes) return false;
+    // E / perSide^2 edges a pair read 2 * total bins from 2 * total * rows per
+    // band / kRowsPerPage pages, with rows per band about nodeRows / perSide.
+    return static_cast<int64_t>(E) * kRowsPerPage >=
+           static_cast<int64_t>(kMinReadsPerBandPage) * bands.perSide * nodeRows;
+}
+
+// Weighs the edges chain by chain; false, having written nothing, when the
+// bands would not pay.
+inline bool scoreLinksByRowBands(double* edges, int32_t E, const double* nodes, int32_t nodeRows,
+                                 int32_t nodeColumns, const double* histColumns, int32_t H, double* bufferA,
+                                 double* bufferB)
+{
+    const HistogramBins bins = histogramBins(histColumns, H, nodeColumns);
+    BandChainHeads heads(bufferA, bufferB, bins.longest);
+    const RowBands bands = rowBandsFor(nodeRows, E, heads.capacity());
+    if (!bandsPay(bands, E, nodeRows, bins)) return false;
+
+    const double* firstIds = edges;
+    const double* secondIds = edges + E;
+    double* links = edges + 2 * static_cast<ptrdiff_t>(E);  // then the weights
+    const int32_t pairs = bands.perSide * bands.perSide;
+    for (int32_t k = 0; k < pairs; ++k) heads.set(k, kNoEdge);
+    // Backwards, so that each chain runs forwards through EDGES.
+    for (int32_t i = E - 1; i >= 0; --i) {
+        const int32_t k = bands.of(toZeroBased(firstIds[i])) * bands.perSide + bands.of(toZeroBased(secondIds[i]));
+        links[i] = static_cast<double>(heads.get(k));
+        heads.set(k, i);
+    }
+
+    for (int32_t k = 0; k < pairs; ++k) {
+        for (int32_t i = heads.get(k); i != kNoEdge;) {
+            // The link is read before the weight replaces it; the next edge's
+            // row of EDGES is fetched meanwhile.
+            const int32_t next = static_cast<int32_t>(links[i]);
+            if (next != kNoEdge) {
+                const int32_t afterNext = static_cast<int32_t>(links[next]);
+                if (afterNext != kNoEdge) {
+                    prefetch(firstIds + afterNext);
+                    prefetch(secondIds + afterNext);
+                    prefetch(links + afterNext);
+                }
+                prefetchShortRuns(nodes, nodeRows, nodeColumns, histColumns, H, toZeroBased(firstIds[next]),
+                                  toZeroBased(secondIds[next]));
+            }
+            links[i] = linkWeight(nodes, nodeRows, nodeColumns, histColumns, H, toZeroBased(firstIds[i]),
+                                  toZeroBased(secondIds[i]), bufferA, bufferB);
+            i = next;
+        }
+    }
+    return true;
+}
+
 // Writes the weight of every edge row into column 3 of EDGES.
 //
 // Each edge's weight is 1 - (((1.0 * f1) * f2) ... * fH), its factors taken in
@@ -181,6 +366,8 @@ inline Outcome scoreLinksInEdgeOrder(double* edges, int32_t E, const double* nod
 // histogram's columns of NODES, a span the caches hold far better than whole
 // rows. The same operations in the same order, so the same bits, as the edge
 // order; it needs column 3 to share no memory with what the passes read.
+// Where the edges join rows far apart, they are weighted by pairs of bands of
+// rows instead (scoreLinksByRowBands), with the same bits again.
 inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t nodeRows, int32_t nodeColumns,
                           const double* histColumns, int32_t H)
 {
@@ -200,6 +387,9 @@ inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t
     const double* firstIds = edges;
     const double* secondIds = edges + E;
     const bool scattered = edgeRowsScattered(firstIds, secondIds, E);
+    if (scattered &&
+        scoreLinksByRowBands(edges, E, nodes, nodeRows, nodeColumns, histColumns, H, bufferA, bufferB))
+        return succeeded();
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
         readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked above

@@ -110,6 +110,73 @@ TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
     }
 }
 
+// Enough edges, joining rows far apart, and enough bins that they are weighted
+// by pairs of bands of rows and chained through column 3. The chain heads get
+// the buffers past a run of 200 bins, or only what two runs of 384 bins leave,
+// which still makes 8 bands a side. Runs of 400 bins leave no heads, and short
+// runs read too little for bands to pay: the histogram passes take over.
+TEST(ScoreLinksOrder, EdgesWeightedByRowBandsGiveTheBitsOfTheEdgeOrder)
+{
+    std::mt19937 rng(5);
+    const int32_t R = 3000;
+    const int32_t C = 400;
+    const int32_t E = 20000;
+    struct Case {
+        std::vector<double> hist;  // {first..., last...}
+        bool banded;
+    };
+    const std::vector<Case> cases = {
+        {{1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true},
+        {{2, 1, 385, 384}, true},
+        {{1, 7, 400, 2}, false},
+        {{1, 9, 5, 12}, false},
+        {{}, false},
+    };
+    const std::vector<double> nodes = drawNodes(rng, R, C);
+    std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
+    std::uniform_int_distribution<int> node(1, R);
+    for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
+    for (int32_t i = 0; i < E; i += 10) edges[E + i] = edges[i];  // self-loops
+    edges[0] = 1.9;                                               // fractional, and the extreme rows
+    edges[E] = R + 0.5;
+    for (const Case& c : cases) {
+        const int32_t H = static_cast<int32_t>(c.hist.size() / 2);
+        std::vector<double> inEdgeOrder = edges;
+        ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, c.hist.data(), H).failed());
+
+        std::vector<double> banded = edges;
+        double bufferA[kMaxHistBins];
+        double bufferB[kMaxHistBins];
+        ASSERT_EQ(scoreLinksByRowBands(banded.data(), E, nodes.data(), R, C, c.hist.data(), H, bufferA, bufferB),
+                  c.banded) << H << " histograms";
+        if (c.banded) EXPECT_TRUE(sameBits(banded, inEdgeOrder)) << H << " histograms";
+        else EXPECT_TRUE(sameBits(banded, edges)) << "refused the bands, yet wrote";
+
+        std::vector<double> weighted = edges;
+        ASSERT_FALSE(scoreLinks(weighted.data(), E, nodes.data(), R, C, c.hist.data(), H).failed());
+        EXPECT_TRUE(sameBits(weighted, inEdgeOrder)) << H << " histograms";
+    }
+}
+
+// Every row falls in a band of its own side's count, the bands in the order
+// of the rows, for row counts that do not divide and for the largest count.
+TEST(ScoreLinksOrder, RowBandsCoverEveryRowInOrder)
+{
+    for (const int32_t R : {1, 8, 9, 1000, 3001, 200000, 2147483647}) {
+        const RowBands bands = rowBandsFor(R, 2147483647, 1600);
+        ASSERT_GE(bands.perSide, 1) << R;
+        ASSERT_LE(bands.perSide, R < 40 ? R : 40) << R;
+        int32_t previous = 0;
+        const int32_t step = R > 1000000 ? 997 : 1;
+        for (int64_t r = 0; r < R; r += step) {
+            const int32_t band = bands.of(static_cast<int32_t>(r));
+            ASSERT_GE(band, previous) << R << " rows, row " << r;
+            ASSERT_LT(band, bands.perSide) << R << " rows, row " << r;
+            previous = band;
+        }
+    }
+}
+
 // One array passed as EDGES and NODES, with HIST_COLUMNS naming column 3: each
 // edge must read the weights that earlier edges stored, and none of the
 // running products of later histograms.
