@@ -305,7 +305,9 @@ inline constexpr int32_t kRowsPerPage = 4096 / sizeof(double);
 inline bool bandsPay(RowBands bands, int32_t E, int32_t nodeRows, HistogramBins bins)
 {
     if (bands.perSide < kMinBandsPerSide) return false;
-    if (bins.total * nodeRows * static_cast<int64_t>(sizeof(double)) < kCachedBinBytes) return false;
+    // In doubles: a product of absurd counts may leave 64 bits, never the range of a double.
+    if (static_cast<double>(bins.total) * nodeRows * sizeof(double) < static_cast<double>(kCachedBinBytes))
+        return false;
     // E / perSide^2 edges a pair read 2 * total bins from 2 * total * rows per
     // band / kRowsPerPage pages, with rows per band about nodeRows / perSide.
     return static_cast<int64_t>(E) * kRowsPerPage >=
