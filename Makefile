@@ -35,7 +35,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples'); demo_video_segmentation('$(FRAMES)')"
+	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); demo_video_segmentation('$(FRAMES)')"
 
 # Benchmarks (figures, not tests): the Google Benchmark binary for the core
 # loops, then the plug-ins against their plain transcriptions and the Octave

@@ -48,6 +48,8 @@ else
   flagArgs = matlab_flags();
 end
 
+% The plug-ins include the core as <regionfuse/...>.
+includeArg = ['-I' fullfile(root, 'core')];
 built = {};
 failed = {};
 fprintf('build_mex: building %d plug-ins into %s\n', numel(names), outdir);
@@ -58,9 +60,9 @@ for k = 1:numel(names)
   clear(name);
   try
     if isOctave
-      mex(flagArgs{:}, '-o', fullfile(outdir, [name '.mex']), source);
+      mex(flagArgs{:}, includeArg, '-o', fullfile(outdir, [name '.mex']), source);
     else
-      mex(flagArgs{:}, '-outdir', outdir, source);
+      mex(flagArgs{:}, includeArg, '-outdir', outdir, source);
     end
     copyfile(fullfile(root, 'inst', [name '.m']), outdir);
     built{end + 1} = name; %#ok<AGROW>

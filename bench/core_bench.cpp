@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "link_weights.hpp"
-#include "merge_rules.hpp"
-#include "merge_scan.hpp"
-#include "region_graph.hpp"
-#include "scatter_add.hpp"
+#include <regionfuse/link_weights.hpp>
+#include <regionfuse/merge_rules.hpp>
+#include <regionfuse/merge_scan.hpp>
+#include <regionfuse/region_graph.hpp>
+#include <regionfuse/scatter_add.hpp>
 
 using namespace regionfuse;
 

@@ -48,24 +48,25 @@ foreach(plugin IN LISTS REGIONFUSE_PLUGINS)
   list(APPEND _pkg_plugin_sources ${CMAKE_CURRENT_SOURCE_DIR}/plugins/${plugin}.cpp)
 endforeach()
 file(GLOB _pkg_plugin_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/plugins/*.hpp)
-file(GLOB _pkg_core_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.hpp)
+file(GLOB _pkg_core_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/regionfuse/*.hpp)
 set(_pkg_inputs
   ${_pkg_generated}/DESCRIPTION ${_pkg_generated}/Makefile
   ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/INDEX
   ${REGIONFUSE_HELP_FILES} ${_pkg_plugin_sources} ${_pkg_plugin_headers} ${_pkg_core_headers})
 
-# The sources keep their layout under src/, so "../core/x.hpp" still resolves.
+# The sources keep their layout under src/, so <regionfuse/x.hpp> resolves
+# through -Icore.
 add_custom_command(
   OUTPUT ${REGIONFUSE_PKG_TARBALL}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_pkg_top}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_top}/inst ${_pkg_top}/src/plugins ${_pkg_top}/src/core
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_top}/inst ${_pkg_top}/src/plugins ${_pkg_top}/src/core/regionfuse
   COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_generated}/DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/INDEX
           ${_pkg_top}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${_pkg_top}/COPYING
   COMMAND ${CMAKE_COMMAND} -E copy ${REGIONFUSE_HELP_FILES} ${_pkg_top}/inst
   COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_generated}/Makefile ${_pkg_top}/src/Makefile
   COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_plugin_sources} ${_pkg_plugin_headers} ${_pkg_top}/src/plugins
-  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_core_headers} ${_pkg_top}/src/core
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_core_headers} ${_pkg_top}/src/core/regionfuse
   COMMAND ${CMAKE_COMMAND} -E chdir ${_pkg_stage}
           ${CMAKE_COMMAND} -E tar czf ${REGIONFUSE_PKG_TARBALL} --format=gnutar --mtime=${REGIONFUSE_RELEASE_DATE}
           ${REGIONFUSE_PKG_NAME}

@@ -4,7 +4,7 @@
 // position outside TARGET when it reads it, before the first addition when
 // the position was bad from the start.
 #include "fuzz_input.hpp"
-#include "scatter_add.hpp"
+#include <regionfuse/scatter_add.hpp>
 
 using namespace regionfuse;
 using fuzz::Input;

@@ -2,7 +2,7 @@
 // NODES too: no read outside NODES, no write but column 3, and a refused
 // call leaves EDGES bit for bit.
 #include "fuzz_input.hpp"
-#include "link_weights.hpp"
+#include <regionfuse/link_weights.hpp>
 
 using namespace regionfuse;
 using fuzz::Input;

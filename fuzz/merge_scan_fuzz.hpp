@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fuzz_input.hpp"
-#include "merge_rules.hpp"
+#include <regionfuse/merge_rules.hpp>
 
 namespace regionfuse::fuzz {
 

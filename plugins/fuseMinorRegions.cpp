@@ -4,7 +4,7 @@
 // neighbour, in row order.
 #include "mex_host.hpp"
 
-#include "../core/merge_rules.hpp"
+#include <regionfuse/merge_rules.hpp>
 #include "region_graph_argument.hpp"
 
 using namespace regionfuse;

@@ -2,7 +2,7 @@
 // Unites the regions of the edges in row order, at most MAX_MERGES times.
 #include "mex_host.hpp"
 
-#include "../core/merge_rules.hpp"
+#include <regionfuse/merge_rules.hpp>
 #include "region_graph_argument.hpp"
 
 using namespace regionfuse;

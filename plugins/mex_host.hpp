@@ -9,7 +9,7 @@
 
 #include "mex.h"
 
-#include "../core/status.hpp"
+#include <regionfuse/status.hpp>
 
 namespace regionfuse::host {
 

@@ -3,7 +3,7 @@
 
 #include "mex_host.hpp"
 
-#include "../core/region_graph.hpp"
+#include <regionfuse/region_graph.hpp>
 
 namespace regionfuse::host {
 

@@ -2,7 +2,7 @@
 // TARGET(INDICES(k)) += INCREMENTVALUES(k) for every k, in order, in place.
 #include "mex_host.hpp"
 
-#include "../core/scatter_add.hpp"
+#include <regionfuse/scatter_add.hpp>
 
 using namespace regionfuse;
 

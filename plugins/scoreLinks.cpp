@@ -3,7 +3,7 @@
 // rows of HIST_COLUMNS name.
 #include "mex_host.hpp"
 
-#include "../core/link_weights.hpp"
+#include <regionfuse/link_weights.hpp>
 
 using namespace regionfuse;
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "region_graph.hpp"
+#include <regionfuse/region_graph.hpp>
 
 namespace regionfuse::testing {
 

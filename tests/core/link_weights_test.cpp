@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "graph_fixture.hpp"
-#include "link_weights.hpp"
-#include "scatter_add.hpp"
+#include <regionfuse/link_weights.hpp>
+#include <regionfuse/scatter_add.hpp>
 
 namespace regionfuse {
 namespace {

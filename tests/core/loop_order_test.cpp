@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "link_weights.hpp"
-#include "scatter_add.hpp"
+#include <regionfuse/link_weights.hpp>
+#include <regionfuse/scatter_add.hpp>
 
 namespace regionfuse {
 namespace {

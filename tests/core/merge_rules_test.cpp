@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "graph_fixture.hpp"
-#include "merge_rules.hpp"
+#include <regionfuse/merge_rules.hpp>
 
 namespace regionfuse {
 namespace {

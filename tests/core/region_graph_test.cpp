@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "graph_fixture.hpp"
-#include "merge_rules.hpp"
-#include "region_graph.hpp"
+#include <regionfuse/merge_rules.hpp>
+#include <regionfuse/region_graph.hpp>
 
 namespace regionfuse {
 namespace {

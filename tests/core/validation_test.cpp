@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graph_fixture.hpp"
-#include "link_weights.hpp"
-#include "merge_rules.hpp"
-#include "one_based_index.hpp"
-#include "scatter_add.hpp"
+#include <regionfuse/link_weights.hpp>
+#include <regionfuse/merge_rules.hpp>
+#include <regionfuse/one_based_index.hpp>
+#include <regionfuse/scatter_add.hpp>
 
 namespace regionfuse {
 namespace {

@@ -2,7 +2,8 @@ function test_demo_pipeline ()
   % The example's segmentation pipeline on tiny clips: the helpers that feed
   % the plug-ins, every level of a flat-coloured clip, and the demo's entry
   % on a folder of frames.
-  addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples'));
+  addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples', 'demo'));
+  addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples', 'pipeline'));
 
   % Labels from a forest whose chains the plug-ins have left unshortened.
   [labels, count, roots, root] = root_labels ([1; 1; 2; 3; 5; 5; 7]);

@@ -23,20 +23,7 @@ CLIP_SEED = 7;             % fixes the generated textures and the noise
 % Your own frames
 MAX_FRAMES = 40;           % the first this many images of the folder
 MAX_WIDTH = 240;           % wider frames are shrunk to this many pixels
-% Voxel level: one region per voxel, 6-connected in (t, y, x)
-SIGMA = 0.8;               % blur of each frame (pixels) before colours are compared
-SCALE = 0.1;               % fuseAlikeRegions: two regions unite when their edge weight
-                           % (Lab colour distance / 100) is at most, for each of
-                           % them, its largest inner edge weight plus SCALE divided
-                           % by its mean area per frame. Larger: fewer, bigger regions
-MIN_MEAN_SIZE = 10;        % fuseMinorRegions absorbs regions of fewer pixels per frame,
-MIN_SPAN = 4;              % or fewer rows or columns than this,
-MIN_DURATION = 3;          % or, where they meet a region in time only, fewer frames
-% Region levels: regions merged by colour histograms, a share per level
-BINS = 16;                 % histogram bins of each of L*, a* and b*
-LEVEL_FRACTION = 0.3;      % share of the regions merged away from one level to the next
-LEVELS = 20;               % at most this many levels, the supervoxels included
-MIN_REGIONS = 7;           % and none with fewer regions than this
+% The segmentation itself: segmentation_defaults in ../pipeline
 % Pictures and scores
 SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread
 SHOW_LEVELS = 4;           % level columns of the montage, evenly spread
@@ -44,20 +31,19 @@ TOLERANCE = 2;             % pixels within which boundary recall finds a boundar
 % --------------------------------------------------------------------------
 
 here = fileparts(mfilename('fullpath'));
+addpath(fullfile(here, '..', 'pipeline'));
+examples = fileparts(here);
 if nargin < 1
   frames_folder = '';
 end
 if nargin < 2 || isempty(output_folder)
-  output_folder = fullfile(here, 'output');
+  output_folder = fullfile(examples, 'output');
 end
 if exist('fuseAlikeRegions', 'file') ~= 3
   error('demo:plugins', ['The regionfuse plug-ins are not on the path: build them ' ...
                          'with make, then addpath(''build/mex'').']);
 end
-params = struct('SIGMA', SIGMA, 'SCALE', SCALE, 'MIN_MEAN_SIZE', MIN_MEAN_SIZE, ...
-                'MIN_SPAN', MIN_SPAN, 'MIN_DURATION', MIN_DURATION, 'BINS', BINS, ...
-                'LEVELS', LEVELS, 'LEVEL_FRACTION', LEVEL_FRACTION, ...
-                'MIN_REGIONS', MIN_REGIONS);
+params = segmentation_defaults();
 total = tic;
 say('Hierarchical video segmentation with regionfuse\n');
 
@@ -66,7 +52,7 @@ truth = [];
 if isempty(frames_folder)
   clip = make_clip(struct('frames', CLIP_FRAMES, 'height', CLIP_SIZE(1), ...
                           'width', CLIP_SIZE(2), 'noise', CLIP_NOISE, ...
-                          'seed', CLIP_SEED, 'cache', fullfile(here, 'cache')));
+                          'seed', CLIP_SEED, 'cache', fullfile(examples, 'cache')));
   video = clip.video;
   truth = clip.truth;
   what = sprintf('generated clip, %s', clip.source);

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "one_based_index.hpp"
-#include "overlap.hpp"
-#include "prefetch.hpp"
-#include "status.hpp"
+#include <regionfuse/one_based_index.hpp>
+#include <regionfuse/overlap.hpp>
+#include <regionfuse/prefetch.hpp>
+#include <regionfuse/status.hpp>
 
 namespace regionfuse {
 

@@ -1,8 +1,9 @@
 function result = segment_video(video, p, report)
 % SEGMENT_VIDEO  Hierarchical segmentation of VIDEO (height x width x 3 x
 %   frames, RGB doubles in [0, 1]) with the parameters P (see
-%   demo_video_segmentation for their meaning). REPORT(stage, seconds, text),
-%   when given, is called after each stage.
+%   segmentation_defaults for their meaning; the defaults when P is missing
+%   or empty). REPORT(stage, seconds, text), when given, is called after
+%   each stage.
 %
 %   RESULT.levels(k) for k = 1 (the supervoxels) to the coarsest level:
 %     labels  height x width x frames, the region of every voxel, 1 to count
@@ -10,6 +11,9 @@ function result = segment_video(video, p, report)
 %             (a merged region keeps the id of the one that survived)
 %     count   number of regions
 %   RESULT.times(k): the name and the seconds of each stage.
+if nargin < 2 || isempty(p)
+  p = segmentation_defaults();
+end
 if nargin < 3
   report = [];
 end

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "region_graph.hpp"
-#include "status.hpp"
+#include <regionfuse/region_graph.hpp>
+#include <regionfuse/status.hpp>
 
 namespace regionfuse {
 

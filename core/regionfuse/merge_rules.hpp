@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "merge_scan.hpp"
-#include "region_graph.hpp"
+#include <regionfuse/merge_scan.hpp>
+#include <regionfuse/region_graph.hpp>
 
 namespace regionfuse {
 

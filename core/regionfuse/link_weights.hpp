@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "one_based_index.hpp"
-#include "overlap.hpp"
-#include "prefetch.hpp"
-#include "region_graph.hpp"
-#include "status.hpp"
+#include <regionfuse/one_based_index.hpp>
+#include <regionfuse/overlap.hpp>
+#include <regionfuse/prefetch.hpp>
+#include <regionfuse/region_graph.hpp>
+#include <regionfuse/status.hpp>
 
 namespace regionfuse {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "one_based_index.hpp"
-#include "status.hpp"
+#include <regionfuse/one_based_index.hpp>
+#include <regionfuse/status.hpp>
 
 namespace regionfuse {
 
