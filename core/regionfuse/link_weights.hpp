@@ -41,8 +41,8 @@ inline Outcome readHistogramRun(const double* histColumns, int32_t H, int32_t j,
         return failure(Status::binCountOverflow, j);
     if (count > kMaxHistBins) return failure(Status::histogramsTooBig, j);
     if (count > 0) {
-        if (first < 1) return failure(Status::badHistColumn, j, 0);
-        if (last > nodeColumns) return failure(Status::badHistColumn, j, 1);
+        if (first < 1) return outOfRange(Status::badHistColumn, j, 0, nodeColumns);
+        if (last > nodeColumns) return outOfRange(Status::badHistColumn, j, 1, nodeColumns);
     }
     run = HistogramRun{static_cast<int32_t>(first - 1), static_cast<int32_t>(count)};
     return succeeded();
@@ -59,7 +59,8 @@ inline Outcome checkLinkWeightInput(const double* edges, int32_t E, int32_t node
         if (const Outcome o = readHistogramRun(histColumns, H, j, nodeColumns, run); o.failed()) return o;
     for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
         const double* ids = edges + static_cast<ptrdiff_t>(c) * E;
-        if (const int32_t i = firstNonIndex(ids, E, nodeRows); i >= 0) return failure(Status::badEdgeId, i, c);
+        if (const int32_t i = firstNonIndex(ids, E, nodeRows); i >= 0)
+            return outOfRange(Status::badEdgeId, i, c, nodeRows);
     }
     return succeeded();
 }
@@ -260,7 +261,7 @@ inline HistogramBins histogramBins(const double* histColumns, int32_t H, int32_t
     HistogramBins bins{0, 0};
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
-        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        static_cast<void>(readHistogramRun(histColumns, H, j, nodeColumns, run));  // checked before
         if (run.binCount > bins.longest) bins.longest = run.binCount;
         if (run.binCount > 0) bins.total += run.binCount;
     }
@@ -275,7 +276,7 @@ inline double linkWeight(const double* nodes, int32_t nodeRows, int32_t nodeColu
     double product = 1.0;
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
-        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        static_cast<void>(readHistogramRun(histColumns, H, j, nodeColumns, run));  // checked before
         product = product * histogramSimilarity(nodes, nodeRows, a, b, run, bufferA, bufferB);
     }
     return 1.0 - product;
@@ -288,7 +289,7 @@ inline void prefetchShortRuns(const double* nodes, int32_t nodeRows, int32_t nod
 {
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
-        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked before
+        static_cast<void>(readHistogramRun(histColumns, H, j, nodeColumns, run));  // checked before
         if (run.binCount > 0 && run.binCount <= kPrefetchBins) prefetchBins(nodes, nodeRows, run, a, b);
     }
 }
@@ -394,7 +395,7 @@ inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t
         return succeeded();
     for (int32_t j = 0; j < H; ++j) {
         HistogramRun run{0, 0};
-        readHistogramRun(histColumns, H, j, nodeColumns, run);  // checked above
+        static_cast<void>(readHistogramRun(histColumns, H, j, nodeColumns, run));  // checked above
         const int32_t ahead = scattered ? prefetchDistance(run) : 0;
         for (int32_t i = 0; i < E; ++i) {
             // The ids were all checked, and this path never writes them.

@@ -40,10 +40,12 @@ Outcome mergeScan(const RegionGraph& g, double minNodes, Rule& rule)
         // The caller may pass one array as both EDGES and NODES: a union then
         // writes sizes and weights over the ids of later rows, so each id is
         // checked again right before it is followed.
-        if (!isOneBasedIndex(firstIds[i], g.nodeRows)) return failure(Status::badEdgeId, i, edgecol::first);
+        if (!isOneBasedIndex(firstIds[i], g.nodeRows))
+            return outOfRange(Status::badEdgeId, i, edgecol::first, g.nodeRows);
         const int32_t p = findRoot(g.parents, g.nodeRows, toZeroBased(firstIds[i]));
         if (p == kNoRoot) return failure(Status::parentCycle, i, edgecol::first);
-        if (!isOneBasedIndex(secondIds[i], g.nodeRows)) return failure(Status::badEdgeId, i, edgecol::second);
+        if (!isOneBasedIndex(secondIds[i], g.nodeRows))
+            return outOfRange(Status::badEdgeId, i, edgecol::second, g.nodeRows);
         const int32_t q = findRoot(g.parents, g.nodeRows, toZeroBased(secondIds[i]));
         if (q == kNoRoot) return failure(Status::parentCycle, i, edgecol::second);
         firstIds[i] = static_cast<double>(p + 1);

@@ -79,10 +79,10 @@ inline Outcome checkNodeIds(const RegionGraph& g)
     for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
         const double* ids = g.edges + static_cast<ptrdiff_t>(c) * g.edgeRows;
         if (const int32_t i = firstNonIndex(ids, g.edgeRows, g.nodeRows); i >= 0)
-            return failure(Status::badEdgeId, i, c);
+            return outOfRange(Status::badEdgeId, i, c, g.nodeRows);
     }
     if (const int32_t k = firstNonIndex(g.parents, g.nodeRows, g.nodeRows); k >= 0)
-        return failure(Status::badParentId, k);
+        return outOfRange(Status::badParentId, k, 0, g.nodeRows);
     return succeeded();
 }
 

@@ -30,7 +30,8 @@ inline Outcome scatterAdd(double* target, size_t targetCount, const double* indi
 {
     if (n <= 0) return succeeded();
     const int64_t limit = addressablePositions(targetCount);
-    if (const int32_t k = firstNonIndex(indices, n, limit); k >= 0) return failure(Status::badPosition, k);
+    if (const int32_t k = firstNonIndex(indices, n, limit); k >= 0)
+        return outOfRange(Status::badPosition, k, 0, limit);
 
     const size_t count = static_cast<size_t>(n);
     if (!overlaps(target, targetCount, indices, count) && !overlaps(target, targetCount, values, count)) {
@@ -52,7 +53,7 @@ inline Outcome scatterAdd(double* target, size_t targetCount, const double* indi
 
     for (int32_t k = 0; k < n; ++k) {
         const double position = indices[k];
-        if (!isOneBasedIndex(position, limit)) return failure(Status::badPosition, k);
+        if (!isOneBasedIndex(position, limit)) return outOfRange(Status::badPosition, k, 0, limit);
         double& element = target[toZeroBased(position)];
         element = element + values[k];
     }

@@ -25,10 +25,14 @@ enum class Status : int32_t {
 
 // What went wrong and where. `row` and `column` are zero-based; their meaning
 // depends on the status (an edge row, a node, a HIST_COLUMNS row, a position).
-struct Outcome {
+// `limit` is the top of the range a refused value had to lie in, as the
+// message quotes it: the rows of NODES for an id, the columns of NODES for a
+// histogram column, the positions of TARGET for a position.
+struct [[nodiscard]] Outcome {
     Status status = Status::ok;
     int32_t row = 0;
     int32_t column = 0;
+    int64_t limit = 0;
 
     constexpr bool failed() const { return status != Status::ok; }
 };
@@ -36,7 +40,12 @@ struct Outcome {
 constexpr Outcome succeeded() { return Outcome{}; }
 constexpr Outcome failure(Status status, int32_t row = 0, int32_t column = 0)
 {
-    return Outcome{status, row, column};
+    return Outcome{status, row, column, 0};
+}
+// A value outside 1 ... limit.
+constexpr Outcome outOfRange(Status status, int32_t row, int32_t column, int64_t limit)
+{
+    return Outcome{status, row, column, limit};
 }
 
 }  // namespace regionfuse
