@@ -7,20 +7,31 @@
 #include "region_graph_argument.hpp"
 
 using namespace regionfuse;
+using namespace regionfuse::host;
 
-void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
+namespace {
+
+enum Argument : int { IN_SCALE = IN_GRAPH_COUNT, IN_MIN_NODES, IN_OVERLAP_ONLY };
+
+constexpr Parameter kParameters[] = {{"EDGES", mxDOUBLE_CLASS},        {"NODES", mxDOUBLE_CLASS},
+                                     {"NODESPARENTS", mxDOUBLE_CLASS}, {"SCALE", mxDOUBLE_CLASS},
+                                     {"MIN_NODES", mxDOUBLE_CLASS},    {"OVERLAP_ONLY", mxLOGICAL_CLASS}};
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
 {
-    static const mxClassID classes[] = {mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS,
-                                        mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxLOGICAL_CLASS};
-    host::checkRegionGraphArguments(nrhs, prhs, classes, 6);
-    host::requireScalar(prhs[3], "SCALE");
-    host::requireScalar(prhs[4], "MIN_NODES");
-    host::requireScalar(prhs[5], "OVERLAP_ONLY");
+    const Call call("fuseAlikeRegions", kParameters, nlhs, nrhs, prhs);
+    call.requireNoOutputs();
+    checkRegionGraphArguments(call);
+    call.requireScalar(IN_SCALE);
+    call.requireScalar(IN_MIN_NODES);
+    call.requireScalar(IN_OVERLAP_ONLY);
 
-    const RegionGraph graph = host::regionGraphOf(prhs);
-    AlikeRule rule{host::readScalar(prhs[3]), false};
-    const double minNodes = host::readScalar(prhs[4]);
-    rule.overlapOnly = host::readSwitch(prhs[5]);
+    const RegionGraph graph = regionGraphOf(call);
+    AlikeRule rule{call.scalar(IN_SCALE), false};
+    const double minNodes = call.scalar(IN_MIN_NODES);
+    rule.overlapOnly = readSwitch(call[IN_OVERLAP_ONLY]);
 
-    host::raiseIfFailed(mergeScan(graph, minNodes, rule), host::boundsOf(graph));
+    call.raiseIfFailed(mergeScan(graph, minNodes, rule));
 }

@@ -8,21 +8,31 @@
 #include "region_graph_argument.hpp"
 
 using namespace regionfuse;
+using namespace regionfuse::host;
 
-void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
+namespace {
+
+enum Argument : int { IN_MIN_MEAN_SIZE = IN_GRAPH_COUNT, IN_MIN_SPAN1, IN_MIN_SPAN2, IN_MIN_DURATION, IN_MIN_NODES };
+
+constexpr Parameter kParameters[] = {
+    {"EDGES", mxDOUBLE_CLASS},     {"NODES", mxDOUBLE_CLASS},     {"NODESPARENTS", mxDOUBLE_CLASS},
+    {"MIN_MEAN_SIZE", mxDOUBLE_CLASS}, {"MIN_SPAN1", mxDOUBLE_CLASS}, {"MIN_SPAN2", mxDOUBLE_CLASS},
+    {"MIN_DURATION", mxDOUBLE_CLASS},  {"MIN_NODES", mxDOUBLE_CLASS}};
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
 {
-    static const mxClassID classes[] = {mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS,
-                                        mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS};
-    static const char* const scalarNames[] = {"MIN_MEAN_SIZE", "MIN_SPAN1", "MIN_SPAN2", "MIN_DURATION",
-                                              "MIN_NODES"};
-    host::checkRegionGraphArguments(nrhs, prhs, classes, 8);
-    for (int k = 0; k < 5; ++k) host::requireScalar(prhs[3 + k], scalarNames[k]);
+    const Call call("fuseMinorRegions", kParameters, nlhs, nrhs, prhs);
+    call.requireNoOutputs();
+    checkRegionGraphArguments(call);
+    for (int k = IN_MIN_MEAN_SIZE; k <= IN_MIN_NODES; ++k) call.requireScalar(k);
 
-    const RegionGraph graph = host::regionGraphOf(prhs);
-    MinorRule rule{host::readScalar(prhs[3]), host::readScalar(prhs[4]), host::readScalar(prhs[5]),
-                   host::readScalar(prhs[6])};
-    const double minNodes = host::readScalar(prhs[7]);
+    const RegionGraph graph = regionGraphOf(call);
+    MinorRule rule{call.scalar(IN_MIN_MEAN_SIZE), call.scalar(IN_MIN_SPAN1), call.scalar(IN_MIN_SPAN2),
+                   call.scalar(IN_MIN_DURATION)};
+    const double minNodes = call.scalar(IN_MIN_NODES);
     if (rule.nothingToAbsorb()) return;
 
-    host::raiseIfFailed(mergeScan(graph, minNodes, rule), host::boundsOf(graph));
+    call.raiseIfFailed(mergeScan(graph, minNodes, rule));
 }

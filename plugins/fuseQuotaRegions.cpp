@@ -6,18 +6,29 @@
 #include "region_graph_argument.hpp"
 
 using namespace regionfuse;
+using namespace regionfuse::host;
 
-void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
+namespace {
+
+enum Argument : int { IN_MAX_MERGES = IN_GRAPH_COUNT, IN_MIN_NODES };
+
+constexpr Parameter kParameters[] = {{"EDGES", mxDOUBLE_CLASS},      {"NODES", mxDOUBLE_CLASS},
+                                     {"NODESPARENTS", mxDOUBLE_CLASS}, {"MAX_MERGES", mxDOUBLE_CLASS},
+                                     {"MIN_NODES", mxDOUBLE_CLASS}};
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
 {
-    static const mxClassID classes[] = {mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS,
-                                        mxDOUBLE_CLASS};
-    host::checkRegionGraphArguments(nrhs, prhs, classes, 5);
-    host::requireScalar(prhs[3], "MAX_MERGES");
-    host::requireScalar(prhs[4], "MIN_NODES");
+    const Call call("fuseQuotaRegions", kParameters, nlhs, nrhs, prhs);
+    call.requireNoOutputs();
+    checkRegionGraphArguments(call);
+    call.requireScalar(IN_MAX_MERGES);
+    call.requireScalar(IN_MIN_NODES);
 
-    const RegionGraph graph = host::regionGraphOf(prhs);
-    QuotaRule rule{host::readScalar(prhs[3])};
-    const double minNodes = host::readScalar(prhs[4]);
+    const RegionGraph graph = regionGraphOf(call);
+    QuotaRule rule{call.scalar(IN_MAX_MERGES)};
+    const double minNodes = call.scalar(IN_MIN_NODES);
 
-    host::raiseIfFailed(mergeScan(graph, minNodes, rule), host::boundsOf(graph));
+    call.raiseIfFailed(mergeScan(graph, minNodes, rule));
 }

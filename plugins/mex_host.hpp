@@ -1,5 +1,6 @@
 // Host glue shared by every plug-in: argument checks, scalar reads, and the
-// one place where a core outcome becomes a MATLAB/Octave error.
+// one place where a refusal or a core outcome becomes a MATLAB/Octave error,
+// raised under the identifier "regionfuse:<plug-in>:<suffix>".
 #pragma once
 
 #include <cstddef>
@@ -9,23 +10,17 @@
 
 #include "mex.h"
 
+#include <regionfuse/messages.hpp>
 #include <regionfuse/status.hpp>
 
 namespace regionfuse::host {
 
-[[noreturn]] inline void raise(const char* message)
-{
-    mexErrMsgTxt(message);
-    std::abort();  // mexErrMsgTxt does not return
-}
-
-template <class... Args>
-[[noreturn]] void raisef(const char* format, Args... args)
-{
-    char message[256];
-    std::snprintf(message, sizeof message, format, args...);
-    raise(message);
-}
+// A leading argument of a plug-in: its name, as the messages name it, and the
+// class it must have.
+struct Parameter {
+    const char* name;
+    mxClassID classId;
+};
 
 // Host counts as the 32-bit signed integers the checks compare (wrapping
 // like the narrowing conversion of the host's count).
@@ -33,103 +28,108 @@ inline int32_t narrow(size_t count) { return static_cast<int32_t>(static_cast<ui
 inline int32_t rowsOf(const mxArray* a) { return narrow(mxGetM(a)); }
 inline int32_t columnsOf(const mxArray* a) { return narrow(mxGetN(a)); }
 
-inline void requireArgumentCount(int nrhs, int minimum)
-{
-    if (nrhs < minimum) raise("Wrong number of input arguments !");
-}
-
-// The class list of a plug-in: the class each of its leading arguments must have.
-inline void requireClasses(const mxArray* prhs[], const mxClassID* classes, int count)
-{
-    for (int k = 0; k < count; ++k)
-        if (mxGetClassID(prhs[k]) != classes[k]) raise("Invalid data types !");
-}
-
-// Checks that follow the classic ones: what the loops read as a dense block
-// of 32-bit-counted doubles must be one, and a scalar must have an element.
-inline void requireDense(const mxArray* a, const char* name)
-{
-    if (mxIsSparse(a)) raisef("%s must not be sparse !", name);
-}
-
-inline void requireDenseAndCountable(const mxArray* a, const char* name)
-{
-    requireDense(a, name);
-    constexpr size_t limit = 2147483647u;
-    if (mxGetM(a) > limit || mxGetN(a) > limit) raisef("%s has more than 2^31 - 1 rows or columns !", name);
-}
-
-// Octave hands a plug-in a copy of a complex array's real part, so writes
-// into it would be lost without a word: an array written in place must be real.
-inline void requireReal(const mxArray* a, const char* name)
-{
-    if (mxIsComplex(a)) raisef("%s must not be complex !", name);
-}
-
-inline void requireScalar(const mxArray* a, const char* name)
-{
-    requireDense(a, name);
-    if (mxGetNumberOfElements(a) == 0) raisef("%s must not be empty !", name);
-}
-
 inline double readScalar(const mxArray* a) { return mxGetPr(a)[0]; }
 inline bool readSwitch(const mxArray* a) { return mxGetLogicals(a)[0] != 0; }
 
-// Checks (a) to (e) of the merging plug-ins, in their order: argument count,
-// columns of EDGES and NODES, element count of NODESPARENTS, classes. Then the
-// checks that keep the scan inside the arrays.
-inline void checkRegionGraphArguments(int nrhs, const mxArray* prhs[], const mxClassID* classes, int count)
-{
-    requireArgumentCount(nrhs, count);
-    if (columnsOf(prhs[0]) < 3) raise("EDGES must be of dimensions Nx3 !");
-    if (columnsOf(prhs[1]) < 13) raise("NODES does not have enough columns !");
-    const int64_t parentCount = static_cast<int64_t>(rowsOf(prhs[2])) * static_cast<int64_t>(mxGetN(prhs[2]));
-    if (parentCount != rowsOf(prhs[1])) raise("NODESPARENTS does not have the same number of elements as NODES !");
-    requireClasses(prhs, classes, count);
-
-    requireDenseAndCountable(prhs[0], "EDGES");
-    requireDenseAndCountable(prhs[1], "NODES");
-    requireDenseAndCountable(prhs[2], "NODESPARENTS");
-    requireReal(prhs[0], "EDGES");
-    requireReal(prhs[1], "NODES");
-    requireReal(prhs[2], "NODESPARENTS");
-}
-
-// What the range messages quote: the rows and columns of NODES, the element
-// count of TARGET.
-struct Bounds {
-    long long nodeRows = 0;
-    long long nodeColumns = 0;
-    long long positions = 0;
-};
-
-// A core failure, raised with the text the caller sees.
-inline void raiseIfFailed(const Outcome& o, const Bounds& bounds = {})
-{
-    switch (o.status) {
-    case Status::ok: return;
-    case Status::nodeSizeBelowOne: raise("Edge linked to a node of size < 1 !");
-    case Status::zeroSizeOrDuration:
-        mexPrintf("Edge %u (zero-based index)", static_cast<unsigned>(o.row));
-        raise("Invalid node properties ! (zero size or duration)");
-    case Status::parentCycle:
-        raisef("NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES(%d,%d) !",
-               o.row + 1, o.column + 1);
-    case Status::badEdgeId:
-        raisef("EDGES(%d,%d) is not a node id from 1 to %lld !", o.row + 1, o.column + 1, bounds.nodeRows);
-    case Status::badParentId:
-        raisef("NODESPARENTS(%d) is not a node id from 1 to %lld !", o.row + 1, bounds.nodeRows);
-    case Status::histogramsTooBig: raise("Histograms too big !");
-    case Status::badHistValue:
-        raisef("HIST_COLUMNS(%d,%d) is not a finite column number within 32 bits !", o.row + 1, o.column + 1);
-    case Status::binCountOverflow: raisef("HIST_COLUMNS row %d gives a bin count beyond 32 bits !", o.row + 1);
-    case Status::badHistColumn:
-        raisef("HIST_COLUMNS(%d,%d) is not a column of NODES from 1 to %lld !", o.row + 1, o.column + 1,
-               bounds.nodeColumns);
-    case Status::badPosition:
-        raisef("INDICES(%d) is not a position of TARGET from 1 to %lld !", o.row + 1, bounds.positions);
+// One call of a plug-in: its name, which every error carries, its parameters
+// and what the host passed.
+class Call {
+public:
+    template <size_t N>
+    Call(const char* plugin, const Parameter (&parameters)[N], int nlhs, int nrhs, const mxArray* prhs[])
+        : plugin_(plugin), parameters_(parameters), count_(static_cast<int>(N)), nlhs_(nlhs), nrhs_(nrhs),
+          prhs_(prhs)
+    {
     }
-    raise("Unknown failure !");
-}
+
+    const mxArray* operator[](int k) const { return prhs_[k]; }
+    int32_t rows(int k) const { return rowsOf(prhs_[k]); }
+    int32_t columns(int k) const { return columnsOf(prhs_[k]); }
+    double scalar(int k) const { return readScalar(prhs_[k]); }
+
+    // The message names argument k where the refusal names one.
+    [[noreturn]] void refuse(Refusal r, int k = -1) const
+    {
+        char message[kMessageCapacity];
+        formatMessage(message, sizeof message, r, k >= 0 ? parameters_[k].name : plugin_);
+        raise(identifierSuffix(r), message);
+    }
+
+    // A core failure, raised with the text the caller sees.
+    void raiseIfFailed(const Outcome& o) const
+    {
+        if (!o.failed()) return;
+        char message[kMessageCapacity];
+        if (formatPrintedLine(message, sizeof message, o)) mexPrintf("%s", message);
+        formatMessage(message, sizeof message, o);
+        raise(identifierSuffix(o.status), message);
+    }
+
+    // The plug-ins return nothing: a call that asks for a value is a mistake,
+    // refused before anything is written.
+    void requireNoOutputs() const
+    {
+        if (nlhs_ > 0) refuse(Refusal::outputRequested);
+    }
+
+    void requireArgumentCount() const
+    {
+        if (nrhs_ < count_) refuse(Refusal::wrongArgumentCount);
+    }
+
+    // In argument order; the first argument of a wrong class ends the call.
+    void requireClasses() const
+    {
+        for (int k = 0; k < count_; ++k)
+            if (mxGetClassID(prhs_[k]) != parameters_[k].classId) refuse(Refusal::invalidDataTypes);
+    }
+
+    // Checks that follow the classic ones: what the loops read as a dense
+    // block of 32-bit-counted doubles must be one.
+    void requireDense(int k) const
+    {
+        if (mxIsSparse(prhs_[k])) refuse(Refusal::sparseArgument, k);
+    }
+
+    void requireDenseAndCountable(int k) const
+    {
+        requireDense(k);
+        constexpr size_t limit = 2147483647u;
+        if (mxGetM(prhs_[k]) > limit || mxGetN(prhs_[k]) > limit) refuse(Refusal::tooManyRowsOrColumns, k);
+    }
+
+    // The loops read only the real part. Octave hands a plug-in a copy of a
+    // complex array's real part, so writes into it would be lost without a
+    // word; a complex value read would silently lose its imaginary part.
+    void requireReal(int k) const
+    {
+        if (mxIsComplex(prhs_[k])) refuse(Refusal::complexArgument, k);
+    }
+
+    // Only the first element is read, so there must be one.
+    void requireScalar(int k) const
+    {
+        requireDense(k);
+        if (mxGetNumberOfElements(prhs_[k]) == 0) refuse(Refusal::emptyScalar, k);
+        requireReal(k);
+    }
+
+private:
+    [[noreturn]] void raise(const char* suffix, const char* message) const
+    {
+        char identifier[kMessageCapacity];
+        std::snprintf(identifier, sizeof identifier, "regionfuse:%s:%s", plugin_, suffix);
+        // The text goes in as an argument: it is not a format.
+        mexErrMsgIdAndTxt(identifier, "%s", message);
+        std::abort();  // mexErrMsgIdAndTxt does not return
+    }
+
+    const char* plugin_;
+    const Parameter* parameters_;
+    int count_;
+    int nlhs_;
+    int nrhs_;
+    const mxArray** prhs_;
+};
 
 }  // namespace regionfuse::host

@@ -7,12 +7,31 @@
 
 namespace regionfuse::host {
 
-inline RegionGraph regionGraphOf(const mxArray* prhs[])
+// The leading arguments of every merging plug-in; each plug-in's own
+// arguments follow from IN_GRAPH_COUNT on.
+enum RegionGraphArgument : int { IN_EDGES, IN_NODES, IN_NODESPARENTS, IN_GRAPH_COUNT };
+
+// Checks (a) to (e) of the merging plug-ins, in their order: argument count,
+// columns of EDGES and NODES, element count of NODESPARENTS, classes. Then the
+// checks that keep the scan inside the arrays.
+inline void checkRegionGraphArguments(const Call& call)
 {
-    return RegionGraph{mxGetPr(prhs[0]), rowsOf(prhs[0]), mxGetPr(prhs[1]),
-                       rowsOf(prhs[1]), columnsOf(prhs[1]), mxGetPr(prhs[2])};
+    call.requireArgumentCount();
+    if (call.columns(IN_EDGES) < kMinEdgeColumns) call.refuse(Refusal::badEdgesShape);
+    if (call.columns(IN_NODES) < kMinNodeColumns) call.refuse(Refusal::tooFewNodeColumns);
+    const int64_t parentCount =
+        static_cast<int64_t>(call.rows(IN_NODESPARENTS)) * static_cast<int64_t>(mxGetN(call[IN_NODESPARENTS]));
+    if (parentCount != call.rows(IN_NODES)) call.refuse(Refusal::parentCountMismatch);
+    call.requireClasses();
+
+    for (int k = IN_EDGES; k < IN_GRAPH_COUNT; ++k) call.requireDenseAndCountable(k);
+    for (int k = IN_EDGES; k < IN_GRAPH_COUNT; ++k) call.requireReal(k);
 }
 
-inline Bounds boundsOf(const RegionGraph& g) { return Bounds{g.nodeRows, g.nodeColumns, 0}; }
+inline RegionGraph regionGraphOf(const Call& call)
+{
+    return RegionGraph{mxGetPr(call[IN_EDGES]),  call.rows(IN_EDGES),    mxGetPr(call[IN_NODES]),
+                       call.rows(IN_NODES),      call.columns(IN_NODES), mxGetPr(call[IN_NODESPARENTS])};
+}
 
 }  // namespace regionfuse::host

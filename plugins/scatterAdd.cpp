@@ -5,38 +5,44 @@
 #include <regionfuse/scatter_add.hpp>
 
 using namespace regionfuse;
+using namespace regionfuse::host;
 
 namespace {
 
+enum Argument : int { IN_TARGET, IN_INDICES, IN_INCREMENTVALUES };
+
+constexpr Parameter kParameters[] = {
+    {"TARGET", mxDOUBLE_CLASS}, {"INDICES", mxDOUBLE_CLASS}, {"INCREMENTVALUES", mxDOUBLE_CLASS}};
+
 // rows x columns as 32-bit integers, as the size check compares them.
-int32_t elementCount(const mxArray* a)
+int32_t elementCount(const Call& call, int k)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(host::rowsOf(a)) * static_cast<uint32_t>(host::columnsOf(a)));
+    return static_cast<int32_t>(static_cast<uint32_t>(call.rows(k)) * static_cast<uint32_t>(call.columns(k)));
 }
 
-bool isVector(const mxArray* a) { return host::rowsOf(a) == 1 || host::columnsOf(a) == 1; }
+bool isVector(const Call& call, int k) { return call.rows(k) == 1 || call.columns(k) == 1; }
 
 }  // namespace
 
-void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
+void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
 {
-    static const mxClassID classes[] = {mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS};
-    host::requireArgumentCount(nrhs, 3);
-    const int32_t count = elementCount(prhs[1]);
-    if (count != elementCount(prhs[2])) host::raise("INDICES and INCREMENTVALUES must be of the same size !");
-    if (!isVector(prhs[1])) host::raise("INDICES must be a vector (1xN or Nx1) !");
-    if (!isVector(prhs[2])) host::raise("INCREMENTVALUES must be a vector (1xN or Nx1) !");
-    host::requireClasses(prhs, classes, 3);
-    host::requireDense(prhs[0], "TARGET");
-    host::requireDenseAndCountable(prhs[1], "INDICES");
-    host::requireDenseAndCountable(prhs[2], "INCREMENTVALUES");
-    host::requireReal(prhs[0], "TARGET");
+    const Call call("scatterAdd", kParameters, nlhs, nrhs, prhs);
+    call.requireNoOutputs();
+    call.requireArgumentCount();
+    const int32_t count = elementCount(call, IN_INDICES);
+    if (count != elementCount(call, IN_INCREMENTVALUES)) call.refuse(Refusal::sizeMismatch);
+    if (!isVector(call, IN_INDICES)) call.refuse(Refusal::indicesNotVector);
+    if (!isVector(call, IN_INCREMENTVALUES)) call.refuse(Refusal::incrementValuesNotVector);
+    call.requireClasses();
+    call.requireDense(IN_TARGET);
+    call.requireDenseAndCountable(IN_INDICES);
+    call.requireDenseAndCountable(IN_INCREMENTVALUES);
+    for (int k = IN_TARGET; k <= IN_INCREMENTVALUES; ++k) call.requireReal(k);
 
-    double* target = mxGetPr(prhs[0]);
-    const double* indices = mxGetPr(prhs[1]);
-    const double* values = mxGetPr(prhs[2]);
-    const size_t targetCount = mxGetNumberOfElements(prhs[0]);
+    double* target = mxGetPr(call[IN_TARGET]);
+    const double* indices = mxGetPr(call[IN_INDICES]);
+    const double* values = mxGetPr(call[IN_INCREMENTVALUES]);
+    const size_t targetCount = mxGetNumberOfElements(call[IN_TARGET]);
 
-    host::raiseIfFailed(scatterAdd(target, targetCount, indices, values, count),
-                        host::Bounds{0, 0, addressablePositions(targetCount)});
+    call.raiseIfFailed(scatterAdd(target, targetCount, indices, values, count));
 }

@@ -6,27 +6,38 @@
 #include <regionfuse/link_weights.hpp>
 
 using namespace regionfuse;
+using namespace regionfuse::host;
 
-void mexFunction(int, mxArray*[], int nrhs, const mxArray* prhs[])
+namespace {
+
+enum Argument : int { IN_EDGES, IN_NODES, IN_HIST_COLUMNS };
+
+constexpr Parameter kParameters[] = {
+    {"EDGES", mxDOUBLE_CLASS}, {"NODES", mxDOUBLE_CLASS}, {"HIST_COLUMNS", mxDOUBLE_CLASS}};
+
+// A row of HIST_COLUMNS is [first last].
+constexpr int32_t kHistColumnsColumns = 2;
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
 {
-    static const mxClassID classes[] = {mxDOUBLE_CLASS, mxDOUBLE_CLASS, mxDOUBLE_CLASS};
-    host::requireArgumentCount(nrhs, 3);
-    const int32_t edgeRows = host::rowsOf(prhs[0]);
-    const int32_t nodeRows = host::rowsOf(prhs[1]);
-    const int32_t histRows = host::rowsOf(prhs[2]);
-    if (host::columnsOf(prhs[0]) < 3) host::raise("EDGES must be of dimensions Nx3 !");
-    if (host::columnsOf(prhs[2]) != 2) host::raise("HIST_COLUMNS must be of dimensions Nx2 !");
-    host::requireClasses(prhs, classes, 3);
-    host::requireDenseAndCountable(prhs[0], "EDGES");
-    host::requireDenseAndCountable(prhs[1], "NODES");
-    host::requireDenseAndCountable(prhs[2], "HIST_COLUMNS");
-    host::requireReal(prhs[0], "EDGES");
+    const Call call("scoreLinks", kParameters, nlhs, nrhs, prhs);
+    call.requireNoOutputs();
+    call.requireArgumentCount();
+    const int32_t edgeRows = call.rows(IN_EDGES);
+    const int32_t nodeRows = call.rows(IN_NODES);
+    const int32_t histRows = call.rows(IN_HIST_COLUMNS);
+    if (call.columns(IN_EDGES) < kMinEdgeColumns) call.refuse(Refusal::badEdgesShape);
+    if (call.columns(IN_HIST_COLUMNS) != kHistColumnsColumns) call.refuse(Refusal::badHistColumnsShape);
+    call.requireClasses();
+    for (int k = IN_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireDenseAndCountable(k);
+    for (int k = IN_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireReal(k);
 
-    double* edges = mxGetPr(prhs[0]);
-    const double* nodes = mxGetPr(prhs[1]);
-    const double* histColumns = mxGetPr(prhs[2]);
-    const int32_t nodeColumns = host::columnsOf(prhs[1]);
+    double* edges = mxGetPr(call[IN_EDGES]);
+    const double* nodes = mxGetPr(call[IN_NODES]);
+    const double* histColumns = mxGetPr(call[IN_HIST_COLUMNS]);
+    const int32_t nodeColumns = call.columns(IN_NODES);
 
-    host::raiseIfFailed(scoreLinks(edges, edgeRows, nodes, nodeRows, nodeColumns, histColumns, histRows),
-                        host::Bounds{nodeRows, nodeColumns, 0});
+    call.raiseIfFailed(scoreLinks(edges, edgeRows, nodes, nodeRows, nodeColumns, histColumns, histRows));
 }

@@ -3,7 +3,8 @@ function test_help_texts ()
   % help prints the text, every message the text quotes is one the
   % plug-ins can raise, and its example runs.
   names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
-  messages = plugin_messages (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'plugins'));
+  messages = catalogue_messages (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'core', 'regionfuse', ...
+                                           'messages.hpp'));
   for k = 1:numel (names)
     name = names{k};
     found = which (name);
@@ -31,20 +32,18 @@ function test_help_texts ()
   end
 end
 
-function patterns = plugin_messages (folder)
-  % Every string literal of the plug-in sources, as a pattern in which each
-  % printf conversion stands for a number or a placeholder name.
+function patterns = catalogue_messages (file)
+  % Every string literal of the message catalogue, adjacent literals joined,
+  % as a pattern in which each printf conversion stands for a number or a
+  % placeholder name.
   patterns = {};
-  files = [dir(fullfile (folder, '*.cpp')); dir(fullfile (folder, '*.hpp'))];
-  for f = 1:numel (files)
-    source = fileread (fullfile (folder, files(f).name));
-    literals = regexp (source, '"((?:[^"\\]|\\.)*)"', 'tokens');
-    for k = 1:numel (literals)
-      re = regexptranslate ('escape', literals{k}{1});
-      re = strrep (re, '%s', '[A-Z_]+');
-      re = regexprep (re, '%(lld|d|u)', '(\\d+|[A-Za-z]+)');
-      patterns{end + 1} = ['^' re '$'];
-    end
+  source = regexprep (fileread (file), '"\s*\n\s*"', '');
+  literals = regexp (source, '"((?:[^"\\]|\\.)*)"', 'tokens');
+  for k = 1:numel (literals)
+    re = regexptranslate ('escape', literals{k}{1});
+    re = strrep (re, '%s', '[A-Za-z_]+');
+    re = regexprep (re, '%(lld|d|u)', '(\\d+|[A-Za-z]+)');
+    patterns{end + 1} = ['^' re '$'];
   end
 end
 
