@@ -8,7 +8,7 @@ OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
 OCTAVE_PACKAGES = octave octave-dev
 BUILD_PACKAGES = cmake g++ make googletest libgtest-dev
 
-.PHONY: all build test demo bench octave-pkg deps clean
+.PHONY: all build test demo ffmpeg bench octave-pkg deps clean
 
 all: build
 
@@ -34,8 +34,32 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
-	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); demo_video_segmentation('$(FRAMES)')"
+# make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder.
+# The values reach Octave through the environment, never through the text of
+# a command, so that no name can change what runs.
+demo: export REGIONFUSE_DEMO_SOURCE = $(or $(VIDEO),$(FRAMES))
+demo: export REGIONFUSE_DEMO_MAX_FRAMES = $(MAX_FRAMES)
+demo: export REGIONFUSE_DEMO_WIDTH = $(WIDTH)
+demo: export REGIONFUSE_DEMO_OUT = $(OUT)
+demo: build $(if $(VIDEO),ffmpeg)
+	@if [ -n "$$REGIONFUSE_DEMO_SOURCE" ] && [ -n "$(and $(VIDEO),$(FRAMES))" ]; then \
+	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
+	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
+	  demo_video_segmentation(getenv('REGIONFUSE_DEMO_SOURCE'), \
+	    'MAX_FRAMES', getenv('REGIONFUSE_DEMO_MAX_FRAMES'), 'WIDTH', getenv('REGIONFUSE_DEMO_WIDTH'), \
+	    'OUT', getenv('REGIONFUSE_DEMO_OUT'))"
+
+# Video files are decoded by Debian's ffmpeg.
+ffmpeg:
+	@if ! command -v ffmpeg >/dev/null 2>&1 || ! command -v ffprobe >/dev/null 2>&1; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing ffmpeg from Debian's packages"; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ffmpeg; \
+	  else \
+	    echo "Missing tool: as root, run: apt-get install ffmpeg"; \
+	    exit 1; \
+	  fi; \
+	fi
 
 # Benchmarks (figures, not tests): the Google Benchmark binary for the core
 # loops, then the plug-ins against their plain transcriptions and the Octave

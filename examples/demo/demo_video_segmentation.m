@@ -1,18 +1,26 @@
-function result = demo_video_segmentation(frames_folder, output_folder)
+function result = demo_video_segmentation(source, varargin)
 % DEMO_VIDEO_SEGMENTATION  Hierarchical segmentation of a short video with
 %   the regionfuse plug-ins, from voxels to a few regions, with pictures.
 %
 %   demo_video_segmentation            segments a generated clip of three
 %                                      textured objects moving over grass,
 %                                      and scores each level on its truth
-%   demo_video_segmentation(FOLDER)    segments the images in FOLDER instead
-%                                      (in the order of their names)
-%   demo_video_segmentation(FOLDER, OUT)  writes the pictures to OUT
-%                                      (default: examples/output)
+%   demo_video_segmentation(SOURCE)    segments a video file (anything ffmpeg
+%                                      decodes) or a folder of images (in
+%                                      natural order: 2.png before 10.png)
+%   demo_video_segmentation(SOURCE, OUT)  writes the pictures to OUT
+%   demo_video_segmentation(SOURCE, NAME, VALUE, ...) with the options
+%     'MAX_FRAMES'  keep the first this many frames (default 40; 0: all)
+%     'WIDTH'       shrink wider frames to this many pixels (default 240;
+%                   0: keep the full size)
+%     'OUT'         folder for the pictures (default examples/output)
+%   Values may also be given as text, as `make demo` passes them. A cap that
+%   applies is said, with the option that lifts it.
 %   R = demo_video_segmentation(...)   also returns the levels' labels
 %
 %   Needs the plug-ins on the path: addpath('build/mex') after `make`.
-%   `make demo` does all of it (`make demo FRAMES=folder` for your frames).
+%   `make demo` does all of it (`make demo VIDEO=clip.mp4`, or FRAMES=folder,
+%   with MAX_FRAMES=..., WIDTH=..., OUT=...).
 
 % ---- Parameters ----------------------------------------------------------
 % The generated clip
@@ -20,9 +28,8 @@ CLIP_FRAMES = 30;          % frames
 CLIP_SIZE = [120 160];     % height and width, pixels
 CLIP_NOISE = 0.02;         % spread of the noise added to each pixel (0 to 1)
 CLIP_SEED = 7;             % fixes the generated textures and the noise
-% Your own frames
-MAX_FRAMES = 40;           % the first this many images of the folder
-MAX_WIDTH = 240;           % wider frames are shrunk to this many pixels
+% Your own frames: the defaults of the options
+defaults = struct('MAX_FRAMES', 40, 'WIDTH', 240, 'OUT', '');
 % The segmentation itself: segmentation_defaults in ../pipeline
 % Pictures and scores
 SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread
@@ -34,9 +41,11 @@ here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', 'pipeline'));
 examples = fileparts(here);
 if nargin < 1
-  frames_folder = '';
+  source = '';
 end
-if nargin < 2 || isempty(output_folder)
+opts = demo_options(defaults, varargin);
+output_folder = opts.OUT;
+if isempty(output_folder)
   output_folder = fullfile(examples, 'output');
 end
 if exist('fuseAlikeRegions', 'file') ~= 3
@@ -45,11 +54,12 @@ if exist('fuseAlikeRegions', 'file') ~= 3
 end
 params = segmentation_defaults();
 total = tic;
+stage();
 say('Hierarchical video segmentation with regionfuse\n');
 
 started = tic;
 truth = [];
-if isempty(frames_folder)
+if isempty(source)
   clip = make_clip(struct('frames', CLIP_FRAMES, 'height', CLIP_SIZE(1), ...
                           'width', CLIP_SIZE(2), 'noise', CLIP_NOISE, ...
                           'seed', CLIP_SEED, 'cache', fullfile(examples, 'cache')));
@@ -57,8 +67,13 @@ if isempty(frames_folder)
   truth = clip.truth;
   what = sprintf('generated clip, %s', clip.source);
 else
-  video = load_frames(frames_folder, MAX_FRAMES, MAX_WIDTH);
-  what = frames_folder;
+  clip = open_frames(source, opts.MAX_FRAMES, opts.WIDTH);
+  for k = 1:numel(clip.notes)
+    say('  note: %s\n', clip.notes{k});
+  end
+  video = clip.read(1, clip.frames);
+  what = clip.what;
+  clear clip;                 % the decoded copy on disk is no longer needed
 end
 [H, W, ~, T] = size(video);
 stage('clip', toc(started), sprintf('%d frames of %dx%d: %s', T, W, H, what));
@@ -110,6 +125,12 @@ if ~isempty(truth)
         scores(k).br, scores(k).asa);
   end
 end
+stages = stage();
+say('\n stage               seconds   peak memory so far   resident after\n');
+for k = 1:numel(stages)
+  say(' %-18s %8.2f   %15s     %12s\n', stages(k).name, stages(k).seconds, ...
+      gigabytes(stages(k).peak), gigabytes(stages(k).resident));
+end
 say('\nDone in %.1f s. Pictures: %s\n', toc(total), output_folder);
 say('  montage.png    rows: frames; columns: input%s, then levels from the supervoxels up\n', ...
     truth_note(truth));
@@ -120,8 +141,57 @@ if nargout == 0
 end
 end
 
-function stage(name, seconds, text)
-say('  %-18s %6.2f s  %s\n', name, seconds, text);
+function taken = stage(name, seconds, text)
+% One line per stage as it ends, and a row of the closing summary. Peaks are
+% the process's highest resident memory so far, which nothing resets.
+% stage() hands over the rows so far and starts a new table.
+persistent rows
+if nargin == 0 || isempty(rows)
+  taken = rows;
+  rows = struct('name', {}, 'seconds', {}, 'peak', {}, 'resident', {});
+  if nargin == 0
+    return;
+  end
+end
+[peak, resident] = process_memory();
+rows(end + 1) = struct('name', name, 'seconds', seconds, 'peak', peak, 'resident', resident);
+say('  %-18s %6.2f s  %s  (peak %s)\n', name, seconds, text, gigabytes(peak));
+end
+
+function text = gigabytes(bytes)
+if isnan(bytes)
+  text = 'n/a';
+else
+  text = sprintf('%.2f GB', bytes / 2^30);
+end
+end
+
+function opts = demo_options(defaults, args)
+% OUT alone, or NAME, VALUE pairs; numbers may come as text.
+opts = defaults;
+if mod(numel(args), 2) == 1
+  opts.OUT = args{1};
+  args = args(2:end);
+end
+for k = 1:2:numel(args)
+  name = upper(args{k});
+  if ~ischar(name) || ~isfield(defaults, name)
+    error('demo:options', 'Unknown option %s: the options are %s', args{k}, ...
+          strjoin(fieldnames(defaults)', ', '));
+  end
+  value = args{k + 1};
+  if isnumeric(defaults.(name)) && ischar(value)
+    if isempty(value)
+      continue;               % an unset make variable: the default
+    end
+    number = str2double(value);
+    if isnan(number) || number < 0 || number ~= round(number)
+      error('demo:options', '%s must be a whole number of 0 or more, not %s', name, value);
+    end
+    value = number;
+  end
+  opts.(name) = value;
+end
 end
 
 function column = level_column(level, k)
