@@ -47,10 +47,11 @@ function test_fuseAlikeRegions ()
   N(4, 9) = N(4, 8) - 1;  % duration 0
   E(:, 3) = NaN;          % the weight is not looked at first
   E(1, 3) = 0;
+  err = [];
   printed = evalc ('try, fuseAlikeRegions (E, N, P, 1, 0, false); catch err, end');
   rf_same ('zero check: printed text', printed, 'Edge 1 (zero-based index)');
-  rf_same ('zero check: message', regexprep (err.message, '^\w+: ', ''), ...
-           'Invalid node properties ! (zero size or duration)');
+  rf_check ('zero check: the error', rf_error_is (err, 'Invalid node properties ! (zero size or duration)', ...
+                                                  'fuseAlikeRegions'));
   rf_same ('zero check: earlier union and current roots stay', E(:, 1:2), [1 1; 3 4; 1 3]);
   [E, N, P] = rf_graph (2, [1 2]);
   N(2, 2) = 0;

@@ -18,20 +18,22 @@ function run_case (k, c)
   keep = c.keep(cellfun (@(x) isa (x, 'double') && ! issparse (x), args(c.keep)));
   before = cellfun (@rf_own, args(keep), 'UniformOutput', false);
 
+  err = [];
   try
-    feval (c.name, args{:});
-    got = '';
+    if c.outputs > 0
+      out = cell (1, c.outputs);
+      [out{:}] = feval (c.name, args{:});
+    else
+      feval (c.name, args{:});
+    end
   catch err
-    got = regexprep (err.message, '^[A-Za-z_]\w*: ', '');
   end
   want = c.message;
   if isempty (want)
-    rf_check (sprintf ('%s\n  raised: %s', label, got), isempty (got));
+    rf_check (sprintf ('%s\n  raised: %s', label, message_of (err)), isempty (err));
   else
-    if isempty (got)
-      got = '(no error)';
-    end
-    rf_check (sprintf ('%s\n  got:  %s\n  want: %s', label, got, want), strcmp (got, want));
+    [ok, got] = rf_error_is (err, want, c.name);
+    rf_check (sprintf ('%s\n  got:  %s\n  want: %s [%s]', label, got, want, rf_error_id (want)), ok);
   end
 
   for j = 1:numel (keep)
@@ -39,5 +41,12 @@ function run_case (k, c)
   end
   if ! isempty (c.after)
     rf_check ([label ': what the call left written'], c.after (args));
+  end
+end
+
+function text = message_of (err)
+  text = '';
+  if ! isempty (err)
+    text = err.message;
   end
 end

@@ -1,15 +1,14 @@
 function ok = rf_raises (label, call, message)
-  % The call must end in an error whose text, after the host's "name: "
-  % prefix, is MESSAGE exactly.
+  % The call must end in the plug-in error MESSAGE: that text after the
+  % host's "name: " prefix, under the identifier regionfuse:name:<suffix>.
+  err = [];
   try
     call ();
-    got = '(no error)';
   catch err
-    got = regexprep (err.message, '^[A-Za-z_]\w*: ', '');
   end
-  ok = strcmp (got, message);
+  [ok, got] = rf_error_is (err, message);
   if ! ok
-    label = sprintf ('%s\n  got:  %s\n  want: %s', label, got, message);
+    label = sprintf ('%s\n  got:  %s\n  want: %s [%s]', label, got, message, rf_error_id (message));
   end
   rf_check (label, ok);
 end
