@@ -10,7 +10,7 @@
 %   running node count is at or below MIN_NODES; the count starts at
 %   size(NODES, 1) in every call and drops by 1 per union.
 %
-% Inputs (all of class double, full)
+% Inputs (all of class double, full and real)
 %   EDGES         E-by-3 or wider. Columns 1 and 2: the 1-based ids of the
 %                 edge's two regions (rows of NODES); column 3: its weight.
 %   NODES         R-by-13 or wider, one row per region: 1 maxWeight,
@@ -23,8 +23,10 @@
 %   MAX_MERGES    scalar: the most unions (2.5 makes two; below 1 none;
 %                 NaN or Inf sets no limit).
 %   MIN_NODES     scalar: stop once the node count is at or below it.
-%   Only the first element of a scalar is read. Further arguments are
-%   ignored. There are no outputs.
+%   Only the first element of a scalar is read. Every argument must be of
+%   class double: an int32 EDGES or a single NODES is refused, not
+%   converted (use double()). Further arguments are ignored. There are no
+%   outputs: X = fuseQuotaRegions(...) is refused.
 %
 % Changed in place
 %   EDGES         columns 1 and 2 of every row visited hold the root ids;
@@ -51,29 +53,43 @@
 %   too). In Octave a bare range (NODESPARENTS = 1:R) is kept as a
 %   formula: the call writes into a temporary copy and the variable keeps
 %   its values; (1:R)' and (1:R) + 0 are arrays of their own.
+%   In Octave a slice that is one contiguous run of an array's data, such
+%   as X(:, 2) or X(2:4), shares that data and the call changes the array
+%   through it; other slices are copies (help scatterAdd has the list).
 %
-% Errors (Octave puts the function name and a colon in front)
-%   "Wrong number of input arguments !"
+% Errors
+%   Each is raised under the identifier regionfuse:fuseQuotaRegions:<name>, with the
+%   text in quotes, in the order of the checks. Octave puts the function
+%   name and a colon in front of the text.
+%   outputRequested  "fuseQuotaRegions returns nothing: it changes its arguments in place !"
+%       the call asks for an output; checked first
+%   wrongArgumentCount  "Wrong number of input arguments !"
 %       fewer than 5 arguments
-%   "EDGES must be of dimensions Nx3 !"
+%   badEdgesShape  "EDGES must be of dimensions Nx3 !"
 %       EDGES has fewer than 3 columns
-%   "NODES does not have enough columns !"
+%   tooFewNodeColumns  "NODES does not have enough columns !"
 %       NODES has fewer than 13 columns
-%   "NODESPARENTS does not have the same number of elements as NODES !"
+%   parentCountMismatch  "NODESPARENTS does not have the same number of elements as NODES !"
 %       numel(NODESPARENTS) is not size(NODES, 1)
-%   "Invalid data types !"
-%       one of the five arguments is not of class double
-%   "Edge linked to a node of size < 1 !"
+%   invalidDataTypes  "Invalid data types !"
+%       one of the five arguments is not of class double (an int32 EDGES too)
+%   sparseArgument  "EDGES must not be sparse !"
+%       or any other argument, named so
+%   tooManyRowsOrColumns  "NODES has more than 2^31 - 1 rows or columns !"
+%       or EDGES or NODESPARENTS
+%   complexArgument  "NODES must not be complex !"
+%       or any other argument, also with an imaginary part of 0
+%   emptyScalar  "MAX_MERGES must not be empty !"
+%       or MIN_NODES
+%   badEdgeId  "EDGES(i,j) is not a node id from 1 to R !"
+%   badParentId  "NODESPARENTS(k) is not a node id from 1 to R !"
+%       an id outside 1 to R = size(NODES, 1), NaN included
+%   nodeSizeBelowOne  "Edge linked to a node of size < 1 !"
 %       a root to be united has a size below 1
-%   Also refused before anything is written: a sparse argument
-%   ("EDGES must not be sparse !" and so on), a complex EDGES, NODES or
-%   NODESPARENTS ("NODES must not be complex !"), an empty scalar
-%   ("MAX_MERGES must not be empty !"), and an id outside 1 to R in EDGES
-%   or NODESPARENTS ("EDGES(i,j) is not a node id from 1 to R !",
-%   "NODESPARENTS(k) is not a node id from 1 to R !"). A parent chain that
-%   loops is found as the scan follows it ("NODESPARENTS has a parent
-%   chain that never reaches a root, from the node of EDGES(i,j) !").
-%   What the call wrote before an error stays written.
+%   parentCycle  "NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES(i,j) !"
+%       a parent chain that loops, found as the scan follows it
+%   The argument checks and the ids come before anything is written.
+%   What the call wrote before a later error stays written.
 %
 % Example
 %   NODES = zeros(4, 13);     % four regions of one element each

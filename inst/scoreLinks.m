@@ -13,7 +13,7 @@
 %   histogram that sums to 0 or holds a NaN, for either region, counts as
 %   agreeing (its factor is exactly 1).
 %
-% Inputs (all of class double, full)
+% Inputs
 %   EDGES         E-by-3 or wider. Columns 1 and 2: the 1-based ids of the
 %                 edge's two regions, used directly as rows of NODES (no
 %                 roots are looked up), truncated toward zero.
@@ -24,7 +24,10 @@
 %                 the columns first to last of NODES, both included, at
 %                 most 400 bins. Values are truncated toward zero. A row
 %                 with last < first has no bin and the factor 1.
-%   Further arguments are ignored. There are no outputs.
+%   Every argument must be full, real and of class double: an int32 or
+%   single array is refused, not converted (use double()). Further
+%   arguments are ignored. There are no outputs: X = scoreLinks(...) is
+%   refused.
 %
 % Changed in place
 %   Column 3 of EDGES only; its former values play no part. NODES,
@@ -39,25 +42,40 @@
 %   EDGES with zeros, ones or arithmetic (EDGES = zeros(E, 3), then set
 %   columns 1 and 2), not with a literal, nor by assigning a literal to the
 %   whole array (EDGES(:) = [...] shares it too).
+%   In Octave a slice that is one contiguous run of an array's data, such
+%   as X(:, 2) or X(2:4), shares that data and the call changes the array
+%   through it; other slices are copies (help scatterAdd has the list).
 %
-% Errors (Octave puts the function name and a colon in front)
-%   "Wrong number of input arguments !"
+% Errors
+%   Each is raised under the identifier regionfuse:scoreLinks:<name>, with the
+%   text in quotes, in the order of the checks. Octave puts the function
+%   name and a colon in front of the text.
+%   outputRequested  "scoreLinks returns nothing: it changes its arguments in place !"
+%       the call asks for an output; checked first
+%   wrongArgumentCount  "Wrong number of input arguments !"
 %       fewer than 3 arguments
-%   "EDGES must be of dimensions Nx3 !"
+%   badEdgesShape  "EDGES must be of dimensions Nx3 !"
 %       EDGES has fewer than 3 columns
-%   "HIST_COLUMNS must be of dimensions Nx2 !"
+%   badHistColumnsShape  "HIST_COLUMNS must be of dimensions Nx2 !"
 %       HIST_COLUMNS does not have exactly 2 columns
-%   "Invalid data types !"
-%       EDGES, NODES or HIST_COLUMNS is not of class double
-%   "Histograms too big !"
+%   invalidDataTypes  "Invalid data types !"
+%       EDGES, NODES or HIST_COLUMNS is not of class double (an int32
+%       EDGES too: convert with double())
+%   sparseArgument  "NODES must not be sparse !"
+%       or EDGES or HIST_COLUMNS, named so
+%   tooManyRowsOrColumns  "NODES has more than 2^31 - 1 rows or columns !"
+%       or EDGES or HIST_COLUMNS
+%   complexArgument  "HIST_COLUMNS must not be complex !"
+%       or EDGES or NODES, also with an imaginary part of 0
+%   badHistValue  "HIST_COLUMNS(i,j) is not a finite column number within 32 bits !"
+%       NaN, infinite or beyond 32 bits
+%   binCountOverflow  "HIST_COLUMNS row i gives a bin count beyond 32 bits !"
+%   histogramsTooBig  "Histograms too big !"
 %       a row of HIST_COLUMNS gives more than 400 bins
-%   Also refused: a sparse argument ("NODES must not be sparse !" and so
-%   on); a complex EDGES ("EDGES must not be complex !"); a HIST_COLUMNS value that is NaN, infinite or beyond 32 bits
-%   ("HIST_COLUMNS(i,j) is not a finite column number within 32 bits !"),
-%   a row whose bin count leaves 32 bits ("HIST_COLUMNS row i gives a bin
-%   count beyond 32 bits !"); a histogram outside the columns of NODES
-%   ("HIST_COLUMNS(i,j) is not a column of NODES from 1 to C !"); an id
-%   outside 1 to R ("EDGES(i,j) is not a node id from 1 to R !").
+%   badHistColumn  "HIST_COLUMNS(i,j) is not a column of NODES from 1 to C !"
+%       a histogram of at least one bin outside the columns of NODES
+%   badEdgeId  "EDGES(i,j) is not a node id from 1 to R !"
+%       an id outside 1 to R = size(NODES, 1), NaN included
 %   Every check runs before the first weight is written, so a failed call
 %   leaves EDGES unchanged. With no edge rows the call changes nothing and
 %   looks at no row of HIST_COLUMNS.

@@ -1,7 +1,9 @@
 function test_help_texts ()
   % The help file beside each MEX file: the MEX file is what a call runs,
   % help prints the text, every message the text quotes is one the
-  % plug-ins can raise, and its example runs.
+  % plug-ins can raise, every identifier it lists goes with the text it
+  % lists it with, every error the malformed calls raise is listed, and its
+  % example runs.
   names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
   messages = catalogue_messages (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'core', 'regionfuse', ...
                                            'messages.hpp'));
@@ -24,6 +26,8 @@ function test_help_texts ()
       rf_check (sprintf ('%s: help quotes "%s", which the plug-ins say', name, said), ...
                 any (cellfun (@(re) ! isempty (regexp (said, re, 'once')), messages)));
     end
+
+    check_identifiers (name, text, raised_by_tests (name));
 
     example = regexp (fileread (help_file), '\n% Example\n(.*?)\n%\n% See also', 'tokens', 'once');
     if rf_check ([name ': help has an example'], ! isempty (example))
@@ -56,4 +60,30 @@ function ok = run_example (code)
     printf ('example failed: %s\n', err.message);
     ok = false;
   end
+end
+
+function check_identifiers (name, text, raised)
+  % Each entry of the Errors section is an identifier suffix and its text in
+  % quotes, the placeholders i, j, k, N, R, C standing for numbers.
+  section = regexp (text, '\n *Errors\n(.*?)\n *Example\n', 'tokens', 'once');
+  if ! rf_check ([name ': help has an Errors section'], ! isempty (section))
+    return;
+  end
+  entries = regexp (section{1}, '\n {1,4}([a-z][A-Za-z0-9]*) +"([^"]*)"', 'tokens');
+  listed = cellfun (@(e) e{1}, entries, 'UniformOutput', false);
+  for e = 1:numel (entries)
+    [suffix, said] = entries{e}{:};
+    said = regexprep (said, '\<[ijkNRC]\>', '1');
+    rf_check (sprintf ('%s: help lists "%s" under %s', name, said, suffix), strcmp (rf_error_id (said), suffix));
+  end
+  for r = 1:numel (raised)
+    rf_check (sprintf ('%s: help lists regionfuse:%s:%s', name, name, raised{r}), any (strcmp (listed, raised{r})));
+  end
+end
+
+function suffixes = raised_by_tests (name)
+  % The identifier suffixes of the errors that the malformed calls of NAME end with.
+  cases = malformed_cases ();
+  cases = cases(strcmp ({cases.name}, name) & ! cellfun (@isempty, {cases.message}));
+  suffixes = unique (cellfun (@rf_error_id, {cases.message}, 'UniformOutput', false));
 end

@@ -68,4 +68,34 @@ function test_scatterAdd ()
   rf_same ('a single TARGET stays unchanged', S, single ([1 2]));
   scatterAdd (T, 4, 1, 'extra');
   rf_same ('extra arguments are ignored', T, [0 0 0 1]);
+
+  % The slices the help text lists: Octave passes a contiguous run of a
+  % variable's data as it is, so the call changes the variable; other
+  % slices are copies of their own.
+  slices = {
+    % expression     changes the variable
+    'T(2:4)',        true
+    'T(1:end)',      true
+    'T(:)',          true
+    'T''',           true
+    'reshape (T, 2, 3)', true
+    'M(:, 2)',       true
+    'M(:, 2:3)',     true
+    'M(1:2, 2)',     true
+    'M(2, :)',       false
+    'M(1:2, 2:3)',   false
+    'T([1 3])',      false
+    'T(1:2:5)',      false
+    'T(2)',          false
+    'M''',           false
+    'T + 0',         false
+  };
+  for k = 1:rows (slices)
+    [expression, shares] = slices{k, :};
+    T = zeros (1, 6);
+    M = zeros (3, 3);
+    eval (['scatterAdd (' expression ', 1, 1);']);
+    rf_check (sprintf ('scatterAdd (%s, 1, 1) changes the variable: %d', expression, shares), ...
+              any ([T(:); M(:)] != 0) == shares);
+  end
 end
