@@ -22,8 +22,9 @@ function [built, failed] = build_mex(outdir)
 % See also fuseAlikeRegions, fuseMinorRegions, fuseQuotaRegions, scoreLinks,
 % scatterAdd.
 
-names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
 root = fileparts(mfilename('fullpath'));
+% The plug-ins: the first word of each line of plugins/PLUGINS that is not a comment.
+names = regexp(fileread(fullfile(root, 'plugins', 'PLUGINS')), '^[A-Za-z]\w*', 'match', 'lineanchors');
 if nargin < 1 || isempty(outdir)
   outdir = fullfile(root, 'mex');
 end

@@ -43,6 +43,20 @@ string(REPLACE ";" " " REGIONFUSE_PLUGINS_MAKE "${REGIONFUSE_PLUGINS}")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/DESCRIPTION.in ${_pkg_generated}/DESCRIPTION @ONLY)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/Makefile.in ${_pkg_generated}/Makefile @ONLY)
 
+# INDEX: each heading once, in the order of the list, with its plug-ins.
+set(_index "regionfuse >> Region merging for video segmentation\n")
+set(_headings ${REGIONFUSE_PLUGIN_HEADINGS})
+list(REMOVE_DUPLICATES _headings)
+foreach(heading IN LISTS _headings)
+  string(APPEND _index "${heading}\n")
+  foreach(plugin heading_of IN ZIP_LISTS REGIONFUSE_PLUGINS REGIONFUSE_PLUGIN_HEADINGS)
+    if(heading_of STREQUAL heading)
+      string(APPEND _index " ${plugin}\n")
+    endif()
+  endforeach()
+endforeach()
+file(CONFIGURE OUTPUT ${_pkg_generated}/INDEX CONTENT "${_index}" @ONLY)
+
 set(_pkg_plugin_sources)
 foreach(plugin IN LISTS REGIONFUSE_PLUGINS)
   list(APPEND _pkg_plugin_sources ${CMAKE_CURRENT_SOURCE_DIR}/plugins/${plugin}.cpp)
@@ -51,7 +65,7 @@ file(GLOB _pkg_plugin_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/plug
 file(GLOB _pkg_core_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/regionfuse/*.hpp)
 set(_pkg_inputs
   ${_pkg_generated}/DESCRIPTION ${_pkg_generated}/Makefile
-  ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/INDEX
+  ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${_pkg_generated}/INDEX
   ${REGIONFUSE_HELP_FILES} ${_pkg_plugin_sources} ${_pkg_plugin_headers} ${_pkg_core_headers})
 
 # The sources keep their layout under src/, so <regionfuse/x.hpp> resolves
@@ -60,8 +74,7 @@ add_custom_command(
   OUTPUT ${REGIONFUSE_PKG_TARBALL}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_pkg_top}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_top}/inst ${_pkg_top}/src/plugins ${_pkg_top}/src/core/regionfuse
-  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_generated}/DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/packaging/octave/INDEX
-          ${_pkg_top}
+  COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_generated}/DESCRIPTION ${_pkg_generated}/INDEX ${_pkg_top}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${_pkg_top}/COPYING
   COMMAND ${CMAKE_COMMAND} -E copy ${REGIONFUSE_HELP_FILES} ${_pkg_top}/inst
   COMMAND ${CMAKE_COMMAND} -E copy ${_pkg_generated}/Makefile ${_pkg_top}/src/Makefile

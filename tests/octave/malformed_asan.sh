@@ -14,7 +14,7 @@ include=$(mkoctfile -p OCTINCLUDEDIR)
 flags=(-std=c++17 -O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
        -ffp-contract=off -fno-fast-math -fPIC -shared -I"$include" -I"$root/core")
 pids=()
-for plugin in fuseQuotaRegions fuseAlikeRegions fuseMinorRegions scoreLinks scatterAdd; do
+for plugin in $(sed -n 's/^\([A-Za-z][A-Za-z0-9_]*\).*/\1/p' "$root/plugins/PLUGINS"); do
   g++ "${flags[@]}" "$root/plugins/$plugin.cpp" -o "$out/$plugin.mex" &
   pids+=($!)
 done

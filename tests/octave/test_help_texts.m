@@ -4,7 +4,7 @@ function test_help_texts ()
   % plug-ins can raise, every identifier it lists goes with the text it
   % lists it with, every error the malformed calls raise is listed, and its
   % example runs.
-  names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
+  names = rf_plugins ();
   messages = catalogue_messages (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'core', 'regionfuse', ...
                                            'messages.hpp'));
   for k = 1:numel (names)

@@ -2,7 +2,7 @@ function exercise_plugins (label, folder)
   % Calls each of the five plug-ins once on a small case and checks its
   % result and its help text. FOLDER is where they must come from: the
   % MEX file is what runs, the .m beside it only gives the help.
-  names = {'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'};
+  names = rf_plugins ();
   for k = 1:numel (names)
     name = names{k};
     rf_check (sprintf ('%s: %s runs from %s', label, name, folder), ...

@@ -7,8 +7,7 @@ function test_build_mex ()
   unwind_protect
     drop_plugins_from_path ();
     [built, failed] = build_mex (out);
-    rf_same ('build_mex builds all five', sort (built), ...
-             sort ({'fuseQuotaRegions', 'fuseAlikeRegions', 'fuseMinorRegions', 'scoreLinks', 'scatterAdd'}));
+    rf_same ('build_mex builds all five', sort (built), sort (rf_plugins ()));
     rf_check ('build_mex reports no failure', isempty (failed));
     exercise_plugins ('build_mex', out);
   unwind_protect_cleanup
