@@ -37,6 +37,12 @@ function list = merges ()
   };
 end
 
+function list = plain_plugins ()
+  % name, argument names, fresh arguments
+  list = {'scoreLinks', {'EDGES', 'NODES', 'HIST_COLUMNS'}, @link_args
+          'scatterAdd', {'TARGET', 'INDICES', 'INCREMENTVALUES'}, @scatter_args};
+end
+
 function args = merge_args (m, edit)
   % Four singletons and the edges 1-2, 3-4, 2-3, one feature column; every
   % plug-in unites along row 1 with these scalars.
@@ -272,8 +278,7 @@ function cases = complex_cases ()
                           [names{k} ' must not be complex !'], others (k))];
     end
   end
-  plain = {'scoreLinks', {'EDGES', 'NODES', 'HIST_COLUMNS'}, @link_args
-           'scatterAdd', {'TARGET', 'INDICES', 'INCREMENTVALUES'}, @scatter_args};
+  plain = plain_plugins ();
   for p = 1:rows (plain)
     [name, names, make] = plain{p, :};
     for k = 1:3
@@ -305,8 +310,7 @@ function cases = sparse_cases ()
                           [names{k} ' must not be sparse !'], others (k))];
     end
   end
-  plain = {'scoreLinks', {'EDGES', 'NODES', 'HIST_COLUMNS'}, @link_args
-           'scatterAdd', {'TARGET', 'INDICES', 'INCREMENTVALUES'}, @scatter_args};
+  plain = plain_plugins ();
   for p = 1:rows (plain)
     [name, names, make] = plain{p, :};
     for k = 1:3
@@ -389,8 +393,7 @@ function cases = class_cases ()
       end
     end
   end
-  plain = {'scoreLinks', {'EDGES', 'NODES', 'HIST_COLUMNS'}, @link_args
-           'scatterAdd', {'TARGET', 'INDICES', 'INCREMENTVALUES'}, @scatter_args};
+  plain = plain_plugins ();
   for p = 1:rows (plain)
     [name, names, make] = plain{p, :};
     for k = 1:3
