@@ -1,6 +1,7 @@
 // scoreLinks on any EDGES, NODES and HIST_COLUMNS, EDGES possibly passed as
-// NODES too: no read outside NODES, no write but column 3, and a refused
-// call leaves EDGES bit for bit.
+// NODES too, with the strategy chosen or forced: no read outside NODES, no
+// write but column 3, the bits of the edge order, and a refused call leaves
+// EDGES bit for bit.
 #include "fuzz_input.hpp"
 #include <regionfuse/link_weights.hpp>
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool wide = in.count(3) == 0;
     int32_t R = in.count(wide ? 3 : 16);
     int32_t C = wide ? 395 + in.count(10) : in.count(24);
-    int32_t E = in.count(16);
+    int32_t E = in.count(40);
     int32_t edgeColumns = kMinEdgeColumns + in.count(1);
     const int32_t H = in.count(6);
     if (shared) {
@@ -46,7 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<double> edgesBefore = edges;
     const std::vector<double> nodesBefore = nodes;
     const std::vector<double> histBefore = hist;
-    const Outcome o = scoreLinks(edges.data(), E, nodeData, R, C, hist.data(), H);
+    // The strategy the call chooses, or one forced, so that every strategy
+    // meets these small inputs: each must give the bits of the edge order.
+    const int32_t strategy = in.count(5);
+    const LinkPlan plans[] = {
+        {LinkOrder::edgeOrder, 1, false, 0},        {LinkOrder::histogramPasses, 1, true, 0},
+        {LinkOrder::histogramPasses, 2, false, 0},  {LinkOrder::histogramPasses, 8, true, 0},
+        {LinkOrder::rowBands, 1, true, 1 + in.count(4)},
+    };
+    const Outcome o = strategy == 5 ? scoreLinks(edges.data(), E, nodeData, R, C, hist.data(), H)
+                                    : scoreLinksWithPlan(plans[strategy], edges.data(), E, nodeData, R, C,
+                                                         hist.data(), H);
+    if (!shared && !o.failed()) {
+        std::vector<double> inEdgeOrder = edgesBefore;
+        FUZZ_REQUIRE(!scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodeData, R, C, hist.data(), H).failed());
+        FUZZ_REQUIRE(fuzz::sameBits(edges, inEdgeOrder));
+    }
 
     FUZZ_REQUIRE(fuzz::sameBits(hist, histBefore));
     FUZZ_REQUIRE(fuzz::sameBits(nodes, nodesBefore));

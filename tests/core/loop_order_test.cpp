@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <regionfuse/link_weights.hpp>
@@ -23,7 +25,9 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 }
 
 // The weighting loop as written, one edge after the other, on raw data that
-// may be shared between EDGES and NODES.
+// may be shared between EDGES and NODES. The product and the half distance
+// pass through volatile doubles, so that even a build that fuses multiplies
+// and adds cannot fuse them here: a path that fuses 1 - P * f then differs.
 void weightsInWrittenOrder(double* edges, int32_t E, const double* nodes, int32_t R, const double* hist, int32_t H)
 {
     double x[kMaxHistBins];
@@ -31,7 +35,7 @@ void weightsInWrittenOrder(double* edges, int32_t E, const double* nodes, int32_
     for (int32_t i = 0; i < E; ++i) {
         const int32_t a = static_cast<int32_t>(edges[i]) - 1;
         const int32_t b = static_cast<int32_t>(edges[E + i]) - 1;
-        double P = 1.0;
+        volatile double P = 1.0;
         for (int32_t j = 0; j < H; ++j) {
             const int32_t first = static_cast<int32_t>(hist[j]);
             const int32_t c = static_cast<int32_t>(hist[H + j]) - (first - 1);
@@ -54,36 +58,63 @@ void weightsInWrittenOrder(double* edges, int32_t E, const double* nodes, int32_
                     S = S + dd / t;
                 }
             }
-            const double half = S * 0.5;
+            const volatile double half = S * 0.5;
             P = P * (1.0 - half);
         }
         edges[2 * static_cast<ptrdiff_t>(E) + i] = 1.0 - P;
     }
 }
 
-// Bins of full precision, so that the order of the products shows in the
-// last bits, with zeros, NaN and negative bins mixed in, so that sums of 0,
-// NaN factors and factors of exactly 1 occur too.
+// Bins of full precision over many magnitudes, so that a regrouped sum or a
+// fused product shows in the last bits, with zeros, NaN and negative bins
+// mixed in, so that sums of 0, NaN factors and factors of exactly 1 occur too;
+// and now and then a node with mostly empty bins, as a count histogram has.
 std::vector<double> drawNodes(std::mt19937& rng, int32_t R, int32_t C)
 {
     std::vector<double> nodes(static_cast<size_t>(R) * C);
     std::uniform_real_distribution<double> bin(0.0, 1.0);
     std::uniform_int_distribution<int> odd(0, 40);
+    std::uniform_int_distribution<int> scale(-20, 20);
     for (double& v : nodes) {
         const int pick = odd(rng);
-        v = pick == 0 ? kNaN : pick == 1 ? -0.5 : pick < 5 ? 0.0 : bin(rng);
+        v = pick == 0 ? kNaN : pick == 1 ? -0.5 : pick < 5 ? 0.0 : pick < 12 ? std::ldexp(bin(rng), scale(rng)) : bin(rng);
     }
+    for (int32_t r = 0; r < R; r += 3)
+        for (int32_t c = 0; c < C; ++c)
+            if (c % 5 != 0) nodes[static_cast<size_t>(c) * R + r] = 0.0;
     return nodes;
 }
 
-TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
+std::vector<double> drawEdges(std::mt19937& rng, int32_t E, int32_t R)
+{
+    std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
+    std::uniform_int_distribution<int> node(1, R);
+    for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
+    for (int32_t i = 0; i < E; i += 10) edges[E + i] = edges[i];  // self-loops
+    edges[0] = 1.9;                                               // fractional, and the extreme rows
+    edges[E] = R + 0.5;
+    return edges;
+}
+
+std::string describe(const LinkPlan& plan)
+{
+    const char* orders[] = {"edge order", "histogram passes", "row bands"};
+    return std::string(orders[static_cast<int>(plan.order)]) + ", " + std::to_string(plan.lanes) + " lanes, " +
+           (plan.prefetching ? "prefetching" : "no prefetch") + ", " + std::to_string(plan.bandsPerSide) +
+           " bands a side";
+}
+
+// Every strategy, forced on small inputs, against the loop as written: the
+// edge order, the histogram passes at each lane width with and without
+// prefetch, and the row bands with one chain, a few and many. Runs long
+// enough that only narrower lanes fit the buffers (400, 200, 100 and 50
+// bins), runs of no bins and below that, repeated and overlapping runs; edge
+// counts that leave a remainder at every width; few rows, so that successive
+// edges join rows near each other, and many, so that they lie far apart.
+TEST(ScoreLinksOrder, EveryPlanGivesTheBitsOfTheWrittenOrder)
 {
     std::mt19937 rng(7);
-    const int32_t C = 12;
-    const int32_t E = 200;
-    // Each table: HIST_COLUMNS as {first..., last...}. Runs of no bins and
-    // below that, a full-width run, repeated and overlapping runs, and three
-    // runs of many bins, whose products show their order.
+    const int32_t C = 400;
     const std::vector<std::vector<double>> tables = {
         {},
         {1, 12},
@@ -91,70 +122,80 @@ TEST(ScoreLinksOrder, HistogramPassesGiveTheBitsOfTheEdgeOrder)
         {3, 7, 7, 2, 9, 6},
         {1, 4, 2, 6, 12, 9},
         {1, 1, 2, 3, 12, 1, 1, 4, 12, 12},
+        {1, 17, 33, 16, 32, 48},
+        {1, 101, 50, 100, 150, 99},
+        {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12},
+        {2, 1, 385, 384},
+        {1, 7, 400, 2},
     };
-    // Few rows, so that successive edges join rows near each other; many, so
-    // that they join rows far apart and the passes prefetch.
-    for (const int32_t R : {9, 3000}) {
-        for (const std::vector<double>& hist : tables) {
-            const int32_t H = static_cast<int32_t>(hist.size() / 2);
-            const std::vector<double> nodes = drawNodes(rng, R, C);
-            std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
-            std::uniform_int_distribution<int> node(1, R);
-            for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
-            std::vector<double> inEdgeOrder = edges;
+    std::vector<LinkPlan> plans = {{LinkOrder::edgeOrder, 1, false, 0}};
+    for (const int32_t lanes : {1, 2, 4, 8})
+        for (const bool prefetching : {false, true}) plans.push_back({LinkOrder::histogramPasses, lanes, prefetching, 0});
+    for (const int32_t perSide : {1, 3, 40}) plans.push_back({LinkOrder::rowBands, 1, true, perSide});
 
-            ASSERT_FALSE(scoreLinks(edges.data(), E, nodes.data(), R, C, hist.data(), H).failed());
-            ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, hist.data(), H).failed());
-            EXPECT_TRUE(sameBits(edges, inEdgeOrder)) << R << " rows, " << H << " histograms";
+    std::printf("lanes this processor runs: up to %d\n", static_cast<int>(widestLanes()));
+    for (const int32_t R : {9, 3000}) {
+        const std::vector<double> nodes = drawNodes(rng, R, C);
+        for (const int32_t E : {1, 7, 203}) {
+            const std::vector<double> edges = drawEdges(rng, E, R);
+            for (const std::vector<double>& hist : tables) {
+                const int32_t H = static_cast<int32_t>(hist.size() / 2);
+                std::vector<double> want = edges;
+                weightsInWrittenOrder(want.data(), E, nodes.data(), R, hist.data(), H);
+                for (const LinkPlan& plan : plans) {
+                    std::vector<double> got = edges;
+                    ASSERT_FALSE(scoreLinksWithPlan(plan, got.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+                    EXPECT_TRUE(sameBits(got, want)) << describe(plan) << "; " << R << " rows, " << E << " edges, "
+                                                     << H << " histograms";
+                }
+                std::vector<double> chosen = edges;
+                ASSERT_FALSE(scoreLinks(chosen.data(), E, nodes.data(), R, C, hist.data(), H).failed());
+                EXPECT_TRUE(sameBits(chosen, want)) << R << " rows, " << E << " edges, " << H << " histograms";
+            }
         }
     }
 }
 
-// Enough edges, joining rows far apart, and enough bins that they are weighted
-// by pairs of bands of rows and chained through column 3. The chain heads get
-// the buffers past a run of 200 bins, or only what two runs of 384 bins leave,
-// which still makes 8 bands a side. Runs of 400 bins leave no heads, and short
-// runs read too little for bands to pay: the histogram passes take over.
-TEST(ScoreLinksOrder, EdgesWeightedByRowBandsGiveTheBitsOfTheEdgeOrder)
+// The choice: bands only for edges that join rows far apart, whose bins
+// outgrow the caches, with room for the chain heads and enough reads per page;
+// else the histogram passes, at the widest lanes, prefetching only for
+// scattered edges.
+TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
 {
     std::mt19937 rng(5);
-    const int32_t R = 3000;
-    const int32_t C = 400;
-    const int32_t E = 20000;
+    const CacheSizes caches{int64_t{1} << 20, int64_t{32} << 20};
     struct Case {
+        int32_t R;
+        int32_t E;
         std::vector<double> hist;  // {first..., last...}
-        bool banded;
+        bool grid;
+        LinkOrder order;
     };
     const std::vector<Case> cases = {
-        {{1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true},
-        {{2, 1, 385, 384}, true},
-        {{1, 7, 400, 2}, false},
-        {{1, 9, 5, 12}, false},
-        {{}, false},
+        {3000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, false, LinkOrder::rowBands},
+        {3000, 20000, {2, 1, 385, 384}, false, LinkOrder::rowBands},  // heads for 8 bands a side
+        {3000, 20000, {1, 7, 400, 2}, false, LinkOrder::histogramPasses},  // no room for heads
+        {3000, 20000, {1, 9, 5, 12}, false, LinkOrder::histogramPasses},   // bins within the caches
+        {3000, 20000, {}, false, LinkOrder::histogramPasses},
+        {3000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true, LinkOrder::histogramPasses},
+        {300000, 20000, {1, 16}, false, LinkOrder::histogramPasses},  // too few reads per page
     };
-    const std::vector<double> nodes = drawNodes(rng, R, C);
-    std::vector<double> edges(3 * static_cast<size_t>(E), -7.0);
-    std::uniform_int_distribution<int> node(1, R);
-    for (int32_t i = 0; i < 2 * E; ++i) edges[i] = node(rng);
-    for (int32_t i = 0; i < E; i += 10) edges[E + i] = edges[i];  // self-loops
-    edges[0] = 1.9;                                               // fractional, and the extreme rows
-    edges[E] = R + 0.5;
     for (const Case& c : cases) {
+        std::vector<double> edges = drawEdges(rng, c.E, c.R);
+        if (c.grid)
+            for (int32_t i = 0; i < c.E; ++i) {
+                edges[i] = 1 + i / 4 % (c.R - 1);
+                edges[c.E + i] = edges[i] + 1;
+            }
         const int32_t H = static_cast<int32_t>(c.hist.size() / 2);
-        std::vector<double> inEdgeOrder = edges;
-        ASSERT_FALSE(scoreLinksInEdgeOrder(inEdgeOrder.data(), E, nodes.data(), R, C, c.hist.data(), H).failed());
-
-        std::vector<double> banded = edges;
-        double bufferA[kMaxHistBins];
-        double bufferB[kMaxHistBins];
-        ASSERT_EQ(scoreLinksByRowBands(banded.data(), E, nodes.data(), R, C, c.hist.data(), H, bufferA, bufferB),
-                  c.banded) << H << " histograms";
-        if (c.banded) EXPECT_TRUE(sameBits(banded, inEdgeOrder)) << H << " histograms";
-        else EXPECT_TRUE(sameBits(banded, edges)) << "refused the bands, yet wrote";
-
-        std::vector<double> weighted = edges;
-        ASSERT_FALSE(scoreLinks(weighted.data(), E, nodes.data(), R, C, c.hist.data(), H).failed());
-        EXPECT_TRUE(sameBits(weighted, inEdgeOrder)) << H << " histograms";
+        HistogramTable table;
+        ASSERT_FALSE(HistogramTable::check(c.hist.data(), H, 400, table).failed());
+        const LinkPlan plan = chooseLinkPlan(edges.data(), c.E, c.R, table, caches, 4);
+        EXPECT_EQ(plan.order, c.order) << c.R << " rows, " << H << " histograms, grid " << c.grid;
+        if (plan.order == LinkOrder::histogramPasses) {
+            EXPECT_EQ(plan.lanes, 4);
+            EXPECT_EQ(plan.prefetching, !c.grid);
+        }
     }
 }
 

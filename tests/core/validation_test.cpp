@@ -297,7 +297,8 @@ TEST(CheckLinkWeightInput, RefusesBeforeTheFirstWeightIsStored)
 TEST(CheckLinkWeightInput, WithoutEdgeRowsNothingIsRead)
 {
     const double hist[] = {kNaN, -5, 1e300, 0};
-    EXPECT_FALSE(checkLinkWeightInput(nullptr, 0, 0, 0, hist, 2).failed());
+    HistogramTable table;
+    EXPECT_FALSE(checkLinkWeightInput(nullptr, 0, 0, 0, hist, 2, table).failed());
 }
 
 TEST(ScatterAdd, PositionsOutsideTargetAreRefusedBeforeTheFirstAddition)

@@ -1,0 +1,90 @@
+// Edge weights one histogram at a time: a pass over all edges for each row of
+// HIST_COLUMNS, the running product kept in column 3. A pass reads only that
+// histogram's columns of NODES, a span the caches hold far better than whole
+// rows. Each edge still multiplies its factors in the order of HIST_COLUMNS,
+// so its weight has the bits of the edge order; this needs column 3 to share
+// no memory with NODES or HIST_COLUMNS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <regionfuse/link_weights_lanes.hpp>
+#include <regionfuse/link_weights_plain.hpp>
+#include <regionfuse/one_based_index.hpp>
+
+namespace regionfuse {
+
+// A run of a few bins gives each edge only a few loads before its divisions,
+// during which the memory would idle: the bins of an edge some rows ahead are
+// fetched meanwhile, about kPrefetchBins bins of work ahead. A longer run keeps
+// enough loads in flight by itself; prefetches would only compete with them.
+inline constexpr int32_t kPrefetchBins = 32;
+
+inline int32_t prefetchDistance(HistogramRun run)
+{
+    if (run.binCount <= 0 || run.binCount > kPrefetchBins) return 0;
+    return (kPrefetchBins + run.binCount - 1) / run.binCount;
+}
+
+// Prefetching pays where successive edges join rows far apart. Where they join
+// rows near each other, as the edges of a grid of regions do, the caches hold
+// the rows already and the prefetches only cost time. Judged on pairs of
+// successive edges spread over the whole list.
+inline bool edgeRowsScattered(const double* firstIds, const double* secondIds, int32_t E)
+{
+    constexpr int32_t kSamples = 256;
+    constexpr int32_t kNear = 16;
+    auto isNear = [](int32_t x, int32_t y) { return x - y < kNear && y - x < kNear; };
+    if (E < 2) return false;
+    const int32_t samples = E - 1 < kSamples ? E - 1 : kSamples;
+    int32_t nearPairs = 0;
+    for (int32_t k = 0; k < samples; ++k) {
+        const int32_t i = static_cast<int32_t>(1 + static_cast<int64_t>(k) * (E - 1) / samples);
+        const int32_t a = toZeroBased(firstIds[i]);
+        const int32_t b = toZeroBased(secondIds[i]);
+        const int32_t pa = toZeroBased(firstIds[i - 1]);
+        const int32_t pb = toZeroBased(secondIds[i - 1]);
+        if ((isNear(a, pa) || isNear(a, pb)) && (isNear(b, pa) || isNear(b, pb) || isNear(b, a))) ++nearPairs;
+    }
+    return 2 * nearPairs < samples;
+}
+
+// Each pass weighs its edges `lanes` at a time (1: one by one), fewer where a
+// run's bins would not fit the buffers that many times; the edges left over
+// at the end go one by one. With `prefetching`, short runs fetch the bins of
+// the edges ahead.
+template <class Distance>
+inline void scoreLinksByHistogramPasses(double* edges, int32_t E, const double* nodes, int32_t nodeRows,
+                                        const HistogramTable& table, int32_t lanes, bool prefetching)
+{
+    double bufferA[kMaxHistBins];
+    double bufferB[kMaxHistBins];
+    const double* firstIds = edges;
+    const double* secondIds = edges + E;
+    double* weights = edges + 2 * static_cast<ptrdiff_t>(E);
+    for (int32_t j = 0; j < table.rows(); ++j) {
+        const HistogramRun run = table.run(j);
+        const int32_t ahead = prefetching ? prefetchDistance(run) : 0;
+        int32_t i = 0;
+        if (run.binCount > 0) {
+            const int32_t width = lanesFor(run, lanes);
+            if (width > 1)
+                i = passInLanes<Distance>(
+                    LanePass{nodes, nodeRows, run, firstIds, secondIds, weights, E, j == 0, ahead * width}, width);
+        }
+        for (; i < E; ++i) {
+            // The ids were all checked, and this path never writes them.
+            if (ahead > 0 && i < E - ahead)
+                prefetchBins(nodes, nodeRows, run, toZeroBased(firstIds[i + ahead]),
+                             toZeroBased(secondIds[i + ahead]));
+            const double product = j == 0 ? 1.0 : weights[i];
+            const double f = histogramSimilarity<Distance>(nodes, nodeRows, toZeroBased(firstIds[i]),
+                                                           toZeroBased(secondIds[i]), run, bufferA, bufferB);
+            weights[i] = product * f;
+        }
+    }
+    for (int32_t i = 0; i < E; ++i) weights[i] = 1.0 - (table.rows() == 0 ? 1.0 : weights[i]);
+}
+
+}  // namespace regionfuse
