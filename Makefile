@@ -6,15 +6,18 @@ CMAKE ?= cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
 OCTAVE_PACKAGES = octave octave-dev
-BUILD_PACKAGES = cmake g++ make googletest libgtest-dev
+BUILD_PACKAGES = cmake g++ make googletest libgtest-dev python3-numpy
+PYTHON ?= /usr/bin/python3
+EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
 
-.PHONY: all build test demo ffmpeg bench octave-pkg deps clean
+.PHONY: all build test demo ffmpeg evaluate bench octave-pkg deps clean
 
 all: build
 
 deps:
 	@if ! command -v mkoctfile >/dev/null 2>&1 || ! command -v octave-cli >/dev/null 2>&1 \
-	    || ! command -v cmake >/dev/null 2>&1 || ! [ -e /usr/include/gtest/gtest.h ]; then \
+	    || ! command -v cmake >/dev/null 2>&1 || ! [ -e /usr/include/gtest/gtest.h ] \
+	    || ! $(PYTHON) -c 'import numpy' >/dev/null 2>&1; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing $(OCTAVE_PACKAGES) $(BUILD_PACKAGES) from Debian's packages"; \
 	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
@@ -60,6 +63,25 @@ ffmpeg:
 	    exit 1; \
 	  fi; \
 	fi
+
+# The pipeline against SLIC and Felzenszwalb at matched region counts, on
+# generated clips with ground truth and a real video: a table and plots in
+# evaluation/output/ (a few minutes; see docs/evaluation.md).
+evaluate: build
+	@missing=""; for package in $(EVALUATE_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' \
+	    || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing$$missing from Debian's packages"; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	  else \
+	    echo "Missing packages: as root, run: apt-get install$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+	$(PYTHON) evaluation/evaluate.py --build-dir "$(BUILD_DIR)" $(EVALUATE_ARGS)
 
 # Benchmarks (figures, not tests): the Google Benchmark binary for the core
 # loops, then the plug-ins against their plain transcriptions and the Octave

@@ -1,0 +1,174 @@
+"""Tables (markdown) and plots of the evaluation's results."""
+
+import os
+
+import matplotlib
+matplotlib.use('Agg')
+import matplotlib.pyplot as plt  # noqa: E402
+
+# key, heading, format, direction (+1: higher is better, -1: lower)
+SCORES = [
+    ('ue', 'UE', '%.4f', -1),
+    ('br', 'BR', '%.3f', +1),
+    ('asa', 'ASA', '%.3f', +1),
+    ('ev', 'EV', '%.3f', +1),
+    ('duration', 'duration', '%.1f', 0),
+    ('largest', 'largest', '%.0f %%', 0),
+]
+NAMES = {'ue': '3D undersegmentation error', 'br': 'boundary recall (2 px)',
+         'asa': 'achievable segmentation accuracy', 'ev': 'explained variation',
+         'duration': 'mean region duration (frames)', 'largest': 'largest region (share)'}
+LEGEND = ('UE: 3D undersegmentation error, leakage form (lower is better); '
+          'BR: boundary recall within 2 px, per frame; ASA: achievable segmentation '
+          'accuracy; EV: explained variation of the colour; duration: mean frames from '
+          'a region\'s first to its last; largest: the biggest region\'s share of the '
+          'voxels. Felzenszwalb\'s regions count per frame (its labels are not linked '
+          'in time). See docs/evaluation.md.')
+SLACK_BR = 0.02     # boundary recall may trail SLIC's by this much
+MOST_OF_IT = 0.5    # no region may hold more than this share where the truth has none
+
+
+def cell(scores, key, fmt):
+    if key not in scores:
+        return '–'
+    value = scores[key] * 100 if key == 'largest' else scores[key]
+    return fmt % value
+
+
+def runs_text(scores):
+    """The runs behind a baseline's scores: '472', or '472–634' when its
+    scores are interpolated between two runs."""
+    return '–'.join('%.0f' % run['count'] for run in scores['runs'])
+
+
+def regions_text(method, scores):
+    if method == 'pipeline':
+        return '%d' % scores['count']
+    text = runs_text(scores)
+    if len(scores['runs']) > 1:
+        text = '%d (%s)' % (scores['target'], text)
+    return text + ('/frame' if method == 'Felzenszwalb' else '')
+
+
+def baseline_at(result, method, count):
+    for scores in result['baselines'][method]:
+        if scores['target'] == count:
+            return scores
+    return None
+
+
+def table(results, title):
+    lines = ['# Evaluation: %s' % title, '', LEGEND, '']
+    for name, result in results.items():
+        lines.append('## %s: %s (pipeline %.1f s)' % (name, result['about'],
+                                                     result.get('pipeline_seconds', 0)))
+        lines.append('')
+        lines.append('| level | method | regions | ' + ' | '.join(h for _, h, _, _ in SCORES) + ' |')
+        lines.append('|---:|---|---:|' + '---:|' * len(SCORES))
+        for k, level in enumerate(result['pipeline']):
+            rows = [('pipeline', level)]
+            if k in result['compared']:
+                rows += [(m, baseline_at(result, m, level['count'])) for m in result['baselines']]
+            for method, scores in rows:
+                if scores is None:
+                    continue
+                regions = regions_text(method, scores)
+                lines.append('| %s | %s | %s | %s |' % (
+                    k + 1 if method == 'pipeline' else '', method, regions,
+                    ' | '.join(cell(scores, key, fmt) for key, _, fmt, _ in SCORES)))
+        lines.append('')
+    return '\n'.join(lines)
+
+
+def verdicts(result):
+    """Per compared level: (level, pipeline, SLIC, [failed checks])."""
+    out = []
+    for k in result['compared']:
+        mine = result['pipeline'][k]
+        slic = baseline_at(result, 'SLIC', mine['count'])
+        if slic is None:
+            continue
+        failed = []
+        if result['truth']:
+            if mine['ue'] > slic['ue']:
+                failed.append('UE')
+            if mine['br'] < slic['br'] - SLACK_BR:
+                failed.append('BR')
+        elif mine['ev'] < slic['ev']:
+            failed.append('EV')
+        out.append((k, mine, slic, failed))
+    return out
+
+
+def oversized_levels(result):
+    """Levels whose largest region holds more than half the voxels where no
+    true segment does (on real video: any such level)."""
+    if result['truth'] and result['truth_largest'] > MOST_OF_IT:
+        return []
+    return [k + 1 for k, level in enumerate(result['pipeline']) if level['largest'] > MOST_OF_IT]
+
+
+def summary(results, title):
+    lines = ['# The pipeline beside SLIC at matched counts: %s' % title, '',
+             'Bar: UE at most SLIC\'s and BR at least SLIC\'s − %.2f on clips with truth; '
+             'EV at least SLIC\'s on real video; no level with a region of more than %d %% '
+             'of the voxels where the truth has none.' % (SLACK_BR, MOST_OF_IT * 100), '',
+             '| clip | level | regions (SLIC) | UE pipeline / SLIC | BR pipeline / SLIC '
+             '| EV pipeline / SLIC | largest | bar |',
+             '|---|---:|---:|---|---|---|---:|---|']
+    tally = []
+    for name, result in results.items():
+        passed = 0
+        rows = verdicts(result)
+        for k, mine, slic, failed in rows:
+            pair = lambda key, fmt: ('%s / %s' % (fmt % mine[key], fmt % slic[key])
+                                     if key in mine else '–')
+            lines.append('| %s | %d | %d (%s) | %s | %s | %s | %.0f %% | %s |' % (
+                name, k + 1, mine['count'], runs_text(slic), pair('ue', '%.3f'),
+                pair('br', '%.3f'), pair('ev', '%.3f'), 100 * mine['largest'],
+                'met' if not failed else 'missed: ' + ', '.join(failed)))
+            passed += not failed
+        oversized = oversized_levels(result)
+        tally.append('%s: met at %d of %d levels%s' % (
+            name, passed, len(rows),
+            '; a region over %d %% at level %s' % (MOST_OF_IT * 100, ', '.join(map(str, oversized)))
+            if oversized else ''))
+    lines += ['', '; '.join(tally) + '.', '']
+    return '\n'.join(lines)
+
+
+def plots(results, folder):
+    """One figure per clip, one panel per score, one line per method."""
+    written = []
+    style = {'pipeline': ('o-', 'C0'), 'SLIC': ('s--', 'C1'), 'Felzenszwalb': ('^:', 'C2')}
+    for name, result in results.items():
+        keys = (['ue', 'br', 'asa', 'ev', 'duration', 'largest'] if result['truth']
+                else ['ev', 'duration', 'largest'])
+        rows = (len(keys) + 2) // 3
+        figure, axes = plt.subplots(rows, 3, figsize=(11, 3.2 * rows + 0.4), squeeze=False)
+        runs = [('pipeline', result['pipeline'])]
+        for method, matched in result['baselines'].items():
+            # every run that was scored, once
+            seen = {repr(run['parameter']): run for scores in matched for run in scores['runs']}
+            runs.append((method, list(seen.values())))
+        for axis, key in zip(axes.ravel(), keys):
+            for method, scores in runs:
+                scores = sorted(scores, key=lambda s: s['count'])
+                if not scores:
+                    continue
+                label = method if method != 'Felzenszwalb' else 'Felzenszwalb (per frame)'
+                fmt, colour = style[method]
+                axis.plot([s['count'] for s in scores], [s[key] for s in scores], fmt,
+                          color=colour, label=label, markersize=4)
+            axis.set_xscale('log')
+            axis.set_xlabel('regions')
+            axis.set_title(NAMES[key], fontsize=9)
+            axis.grid(True, which='both', alpha=0.3)
+        axes[0][0].legend(fontsize=7)
+        figure.suptitle('%s: %s' % (name, result['about']), fontsize=10)
+        figure.tight_layout()
+        file_name = name + '.png'
+        figure.savefig(os.path.join(folder, file_name), dpi=90)
+        plt.close(figure)
+        written.append(file_name)
+    return written
