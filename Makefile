@@ -6,35 +6,56 @@ CMAKE ?= cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
 OCTAVE_PACKAGES = octave octave-dev
-BUILD_PACKAGES = cmake g++ make googletest libgtest-dev python3-numpy
+BUILD_PACKAGES = cmake g++ make
+TEST_PACKAGES = googletest libgtest-dev python3-numpy
 PYTHON ?= /usr/bin/python3
 EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
+# Configure output only for what needs attention; no "Entering directory"
+# lines from the make that cmake --build runs. Compiler warnings stay.
+CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo ffmpeg evaluate bench octave-pkg deps clean
+.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench octave-pkg deps clean
 
 all: build
 
+# $(call install,packages,what they are for): installs from Debian's packages
+# as root, names them otherwise.
+install = if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing $(1) from Debian's packages"; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $(1); \
+	  else \
+	    echo "Missing $(2): as root, run: apt-get install $(1)"; \
+	    exit 1; \
+	  fi
+
 deps:
 	@if ! command -v mkoctfile >/dev/null 2>&1 || ! command -v octave-cli >/dev/null 2>&1 \
-	    || ! command -v cmake >/dev/null 2>&1 || ! [ -e /usr/include/gtest/gtest.h ] \
-	    || ! $(PYTHON) -c 'import numpy' >/dev/null 2>&1; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing $(OCTAVE_PACKAGES) $(BUILD_PACKAGES) from Debian's packages"; \
-	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-	      $(OCTAVE_PACKAGES) $(BUILD_PACKAGES); \
-	  else \
-	    echo "Missing tools: as root, run: apt-get install $(OCTAVE_PACKAGES) $(BUILD_PACKAGES)"; \
-	    exit 1; \
-	  fi; \
+	    || ! command -v cmake >/dev/null 2>&1 || ! command -v g++ >/dev/null 2>&1; then \
+	  $(call install,$(OCTAVE_PACKAGES) $(BUILD_PACKAGES),tools); \
+	fi
+
+# What make test needs beyond the build: GoogleTest for the core tests, NumPy
+# for the evaluation's scores.
+test-deps:
+	@if ! [ -e /usr/include/gtest/gtest.h ] || ! $(PYTHON) -c 'import numpy' >/dev/null 2>&1; then \
+	  $(call install,$(TEST_PACKAGES),packages); \
 	fi
 
 $(BUILD_DIR)/CMakeCache.txt: | deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	@$(CONFIGURE)
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
-	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# The plug-ins and their help files alone.
+plugins: deps $(BUILD_DIR)/CMakeCache.txt
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_plugins
+
+# Configured again, so that a build folder made without GoogleTest finds it now.
+test: deps test-deps
+	@$(CONFIGURE)
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder.
@@ -44,7 +65,7 @@ demo: export REGIONFUSE_DEMO_SOURCE = $(or $(VIDEO),$(FRAMES))
 demo: export REGIONFUSE_DEMO_MAX_FRAMES = $(MAX_FRAMES)
 demo: export REGIONFUSE_DEMO_WIDTH = $(WIDTH)
 demo: export REGIONFUSE_DEMO_OUT = $(OUT)
-demo: build $(if $(VIDEO),ffmpeg)
+demo: plugins $(if $(VIDEO),ffmpeg)
 	@if [ -n "$$REGIONFUSE_DEMO_SOURCE" ] && [ -n "$(and $(VIDEO),$(FRAMES))" ]; then \
 	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
@@ -55,13 +76,7 @@ demo: build $(if $(VIDEO),ffmpeg)
 # Video files are decoded by Debian's ffmpeg.
 ffmpeg:
 	@if ! command -v ffmpeg >/dev/null 2>&1 || ! command -v ffprobe >/dev/null 2>&1; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing ffmpeg from Debian's packages"; \
-	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ffmpeg; \
-	  else \
-	    echo "Missing tool: as root, run: apt-get install ffmpeg"; \
-	    exit 1; \
-	  fi; \
+	  $(call install,ffmpeg,tool); \
 	fi
 
 # The pipeline against SLIC and Felzenszwalb at matched region counts, on
@@ -88,14 +103,14 @@ evaluate: build
 # idioms. Needs libbenchmark-dev.
 bench: deps
 	@[ -e /usr/include/benchmark/benchmark.h ] || { echo "Missing library: as root, run: apt-get install libbenchmark-dev"; exit 1; }
-	$(CMAKE) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DREGIONFUSE_BENCH=ON
-	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
+	@$(CONFIGURE) -DREGIONFUSE_BENCH=ON
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/core_bench
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('$(BUILD_DIR)/bench/mex'); addpath('bench'); run_benchmarks"
 
 # The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
 octave-pkg: $(BUILD_DIR)/CMakeCache.txt
-	$(CMAKE) --build $(BUILD_DIR) --target octave-pkg
+	@$(CMAKE) --build $(BUILD_DIR) --target octave-pkg
 
 clean:
 	rm -rf $(BUILD_DIR)

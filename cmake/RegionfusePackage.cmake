@@ -16,7 +16,7 @@ function(regionfuse_copy_help target dir)
   foreach(help IN LISTS REGIONFUSE_HELP_FILES)
     get_filename_component(_name ${help} NAME)
     add_custom_command(OUTPUT ${dir}/${_name}
-                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${dir}/${_name}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${help} ${dir}/${_name}
                        DEPENDS ${help} VERBATIM)
     list(APPEND _copies ${dir}/${_name})
   endforeach()
