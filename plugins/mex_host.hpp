@@ -10,6 +10,7 @@
 
 #include "mex.h"
 
+#include <regionfuse/argument_shapes.hpp>
 #include <regionfuse/messages.hpp>
 #include <regionfuse/status.hpp>
 
@@ -45,6 +46,10 @@ public:
     const mxArray* operator[](int k) const { return prhs_[k]; }
     int32_t rows(int k) const { return rowsOf(prhs_[k]); }
     int32_t columns(int k) const { return columnsOf(prhs_[k]); }
+    ArgumentShape shape(int k) const
+    {
+        return ArgumentShape{rows(k), columns(k), static_cast<int64_t>(mxGetN(prhs_[k]))};
+    }
     double scalar(int k) const { return readScalar(prhs_[k]); }
 
     // The message names argument k where the refusal names one.
@@ -63,6 +68,12 @@ public:
         if (formatPrintedLine(message, sizeof message, o)) mexPrintf("%s", message);
         formatMessage(message, sizeof message, o);
         raise(identifierSuffix(o.status), message);
+    }
+
+    // A refusal of the shape checks, which core/ shares with every host.
+    void refuseIf(const std::optional<Refusal>& r) const
+    {
+        if (r) refuse(*r);
     }
 
     // The plug-ins return nothing: a call that asks for a value is a mistake,

@@ -17,11 +17,7 @@ enum RegionGraphArgument : int { IN_EDGES, IN_NODES, IN_NODESPARENTS, IN_GRAPH_C
 inline void checkRegionGraphArguments(const Call& call)
 {
     call.requireArgumentCount();
-    if (call.columns(IN_EDGES) < kMinEdgeColumns) call.refuse(Refusal::badEdgesShape);
-    if (call.columns(IN_NODES) < kMinNodeColumns) call.refuse(Refusal::tooFewNodeColumns);
-    const int64_t parentCount =
-        static_cast<int64_t>(call.rows(IN_NODESPARENTS)) * static_cast<int64_t>(mxGetN(call[IN_NODESPARENTS]));
-    if (parentCount != call.rows(IN_NODES)) call.refuse(Refusal::parentCountMismatch);
+    call.refuseIf(regionGraphShapeRefusal(call.shape(IN_EDGES), call.shape(IN_NODES), call.shape(IN_NODESPARENTS)));
     call.requireClasses();
 
     for (int k = IN_EDGES; k < IN_GRAPH_COUNT; ++k) call.requireDenseAndCountable(k);

@@ -14,14 +14,6 @@ enum Argument : int { IN_TARGET, IN_INDICES, IN_INCREMENTVALUES };
 constexpr Parameter kParameters[] = {
     {"TARGET", mxDOUBLE_CLASS}, {"INDICES", mxDOUBLE_CLASS}, {"INCREMENTVALUES", mxDOUBLE_CLASS}};
 
-// rows x columns as 32-bit integers, as the size check compares them.
-int32_t elementCount(const Call& call, int k)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(call.rows(k)) * static_cast<uint32_t>(call.columns(k)));
-}
-
-bool isVector(const Call& call, int k) { return call.rows(k) == 1 || call.columns(k) == 1; }
-
 }  // namespace
 
 void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
@@ -29,10 +21,7 @@ void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
     const Call call("scatterAdd", kParameters, nlhs, nrhs, prhs);
     call.requireNoOutputs();
     call.requireArgumentCount();
-    const int32_t count = elementCount(call, IN_INDICES);
-    if (count != elementCount(call, IN_INCREMENTVALUES)) call.refuse(Refusal::sizeMismatch);
-    if (!isVector(call, IN_INDICES)) call.refuse(Refusal::indicesNotVector);
-    if (!isVector(call, IN_INCREMENTVALUES)) call.refuse(Refusal::incrementValuesNotVector);
+    call.refuseIf(scatterShapeRefusal(call.shape(IN_INDICES), call.shape(IN_INCREMENTVALUES)));
     call.requireClasses();
     call.requireDense(IN_TARGET);
     call.requireDenseAndCountable(IN_INDICES);
@@ -43,6 +32,7 @@ void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
     const double* indices = mxGetPr(call[IN_INDICES]);
     const double* values = mxGetPr(call[IN_INCREMENTVALUES]);
     const size_t targetCount = mxGetNumberOfElements(call[IN_TARGET]);
+    const int32_t count = elementCount32(call.shape(IN_INDICES));
 
     call.raiseIfFailed(scatterAdd(target, targetCount, indices, values, count));
 }

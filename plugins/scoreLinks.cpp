@@ -15,9 +15,6 @@ enum Argument : int { IN_EDGES, IN_NODES, IN_HIST_COLUMNS };
 constexpr Parameter kParameters[] = {
     {"EDGES", mxDOUBLE_CLASS}, {"NODES", mxDOUBLE_CLASS}, {"HIST_COLUMNS", mxDOUBLE_CLASS}};
 
-// A row of HIST_COLUMNS is [first last].
-constexpr int32_t kHistColumnsColumns = 2;
-
 }  // namespace
 
 void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
@@ -28,8 +25,7 @@ void mexFunction(int nlhs, mxArray*[], int nrhs, const mxArray* prhs[])
     const int32_t edgeRows = call.rows(IN_EDGES);
     const int32_t nodeRows = call.rows(IN_NODES);
     const int32_t histRows = call.rows(IN_HIST_COLUMNS);
-    if (call.columns(IN_EDGES) < kMinEdgeColumns) call.refuse(Refusal::badEdgesShape);
-    if (call.columns(IN_HIST_COLUMNS) != kHistColumnsColumns) call.refuse(Refusal::badHistColumnsShape);
+    call.refuseIf(linkShapeRefusal(call.shape(IN_EDGES), call.shape(IN_HIST_COLUMNS)));
     call.requireClasses();
     for (int k = IN_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireDenseAndCountable(k);
     for (int k = IN_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireReal(k);
