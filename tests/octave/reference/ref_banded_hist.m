@@ -1,0 +1,11 @@
+function [E, N, H] = ref_banded_hist ()
+  % Input for scoreLinks with enough edges over enough rows, and enough bins,
+  % that the edges are weighted by pairs of bands of rows, chained through
+  % column 3, in place of the histogram passes.
+  rand ('state', 3001);
+  randn ('state', 3001);
+  [E, N, H] = ref_random_hist (struct ('nodes', 12000, 'edges', 16384, 'toobig', 0, 'special', 0.01));
+  C = columns (N);
+  N = [N, ref_randi([0 9], rows (N), 200)];
+  H = [H((H(:, 2) - H(:, 1)) < 40, :); C + 1, C + 100; C + 51, C + 150; C + 101, C + 200];
+end
