@@ -15,7 +15,7 @@ EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotl
 CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench octave-pkg deps clean
+.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench octave-pkg deps clean python python-deps python-test
 
 all: build
 
@@ -111,6 +111,25 @@ bench: deps
 # The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
 octave-pkg: $(BUILD_DIR)/CMakeCache.txt
 	@$(CMAKE) --build $(BUILD_DIR) --target octave-pkg
+
+# The Python module, built for Debian's interpreter into $(BUILD_DIR)/python/
+# (PYTHONPATH=$(BUILD_DIR)/python), and its tests, which also call the Octave
+# plug-ins of the same build.
+PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest
+
+python-deps:
+	@if ! $(PYTHON) -c 'import numpy, pytest' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
+	    || ! $(PYTHON) -c 'import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")))'; then \
+	  $(call install,$(PYTHON_PACKAGES),packages); \
+	fi
+
+python: deps python-deps
+	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins
+
+python-test: python
+	PYTHONPATH=$(BUILD_DIR)/python REGIONFUSE_MEX_DIR=$(BUILD_DIR)/mex PYTHONDONTWRITEBYTECODE=1 \
+	  $(PYTHON) -m pytest -q tests/python
 
 clean:
 	rm -rf $(BUILD_DIR)

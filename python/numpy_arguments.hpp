@@ -1,0 +1,273 @@
+// One call of a module function: its arguments taken as the column-major
+// double matrices of the plug-ins, with the same counts, the same checks in
+// the same order, and the rules that keep a write from landing in a copy.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <regionfuse/argument_shapes.hpp>
+#include <regionfuse/messages.hpp>
+#include <regionfuse/status.hpp>
+
+namespace regionfuse::python {
+
+namespace py = pybind11;
+
+// How a function uses an argument, which decides what it may be.
+enum class Access {
+    written,  // a float64 numpy.ndarray the core writes into
+    read,     // anything NumPy turns into float64 without loss
+    logical,  // a bool, numpy.bool_ or bool array
+};
+
+// An argument: its keyword, its name as the messages name it, its access.
+struct Parameter {
+    const char* keyword;
+    const char* name;
+    Access access;
+};
+
+// Host counts as the 32-bit signed integers the checks compare, wrapping like
+// the narrowing of the MEX hosts.
+inline int32_t narrow(size_t count) { return static_cast<int32_t>(static_cast<uint32_t>(count)); }
+
+// What the caller passed, with its shape read the way the MEX hosts read
+// theirs: a scalar is 1 x 1, a 1-D array a column, and the columns of an N-D
+// array are the product of its trailing dimensions.
+struct Argument {
+    py::object given;
+    py::array array;      // NumPy's view of `given`; null when NumPy makes no array of it
+    bool sparse = false;  // a scipy.sparse matrix, refused as the plug-ins refuse sparse arrays
+    size_t rows = 1;
+    size_t columns = 1;
+
+    ArgumentShape shape() const { return ArgumentShape{narrow(rows), narrow(columns), static_cast<int64_t>(columns)}; }
+    bool isComplex() const { return array && array.dtype().kind() == 'c'; }
+};
+
+inline Argument describe(const py::object& given)
+{
+    Argument a;
+    a.given = given;
+    if (py::isinstance<py::array>(given)) {
+        a.array = py::reinterpret_borrow<py::array>(given);
+    } else if (py::str(py::type::of(given).attr("__module__")).cast<std::string>().rfind("scipy.sparse", 0) == 0) {
+        a.sparse = true;
+        const py::tuple shape = given.attr("shape");
+        a.rows = shape[0].cast<size_t>();
+        a.columns = shape[1].cast<size_t>();
+        return a;
+    } else {
+        // What NumPy makes no array of (a ragged list, say) counts as one
+        // element of no numeric class: the class check refuses it.
+        try {
+            a.array = py::module_::import("numpy").attr("asarray")(given);
+        } catch (const py::error_already_set&) {
+            return a;
+        }
+    }
+    const py::ssize_t ndim = a.array.ndim();
+    if (ndim >= 1) a.rows = static_cast<size_t>(a.array.shape(0));
+    for (py::ssize_t d = 1; d < ndim; ++d) a.columns *= static_cast<size_t>(a.array.shape(d));
+    return a;
+}
+
+// Whether a 64-bit integer array holds only values that float64 holds exactly.
+template <class Int>
+bool fitsDoubleExactly(const py::array& a)
+{
+    const auto values = py::array_t<Int, py::array::f_style | py::array::forcecast>::ensure(a);
+    const Int* v = values.data();
+    const double top = std::ldexp(1.0, std::numeric_limits<Int>::digits);  // 2^63 or 2^64, exact
+    for (py::ssize_t k = 0; k < values.size(); ++k) {
+        const double d = static_cast<double>(v[k]);
+        if (!(d < top) || static_cast<Int>(d) != v[k]) return false;
+    }
+    return true;
+}
+
+// The class test. Sparse and complex arrays pass it, as the plug-ins' class
+// double does, and are refused by the storage checks that follow.
+inline bool hasClass(const Argument& a, Access access)
+{
+    if (a.sparse) return access != Access::logical;
+    if (!a.array) return false;
+    const py::dtype dt = a.array.dtype();
+    const char kind = dt.kind();
+    const py::ssize_t bytes = dt.itemsize();
+    switch (access) {
+    case Access::logical: return kind == 'b';
+    case Access::written:
+        // The one thing the core writes into; any other dtype would need a
+        // copy, and the results would go with it.
+        return dt.equal(py::dtype::of<double>()) || dt.equal(py::dtype::of<std::complex<double>>());
+    case Access::read:
+        return kind == 'b' || kind == 'c' || ((kind == 'i' || kind == 'u') && bytes <= 4) ||
+               (kind == 'f' && bytes <= 8) || (kind == 'i' && bytes == 8 && fitsDoubleExactly<int64_t>(a.array)) ||
+               (kind == 'u' && bytes == 8 && fitsDoubleExactly<uint64_t>(a.array));
+    }
+    return false;
+}
+
+// NumPy's flag bits (numpy/ndarraytypes.h).
+inline constexpr int kCContiguous = 0x0001;
+inline constexpr int kFContiguous = 0x0002;
+inline constexpr int kAligned = 0x0100;
+
+class Call {
+public:
+    template <size_t N>
+    Call(const char* function, const Parameter (&parameters)[N], const py::args& args, const py::kwargs& kwargs)
+        : function_(function), parameters_(parameters, parameters + N)
+    {
+        bind(args, kwargs);
+    }
+
+    const Argument& operator[](int k) const { return arguments_[k]; }
+    ArgumentShape shape(int k) const { return arguments_[k].shape(); }
+
+    [[noreturn]] void refuse(Refusal r, int k = -1) const
+    {
+        char message[kMessageCapacity];
+        formatMessage(message, sizeof message, r, k >= 0 ? parameters_[k].name : function_);
+        if (isTypeError(r)) throw py::type_error(message);
+        throw py::value_error(message);
+    }
+
+    void refuseIf(const std::optional<Refusal>& r) const
+    {
+        if (r) refuse(*r);
+    }
+
+    // A failed core outcome. A line the plug-ins print before the error goes
+    // to sys.stdout.
+    void raiseIfFailed(const Outcome& o) const
+    {
+        if (!o.failed()) return;
+        char message[kMessageCapacity];
+        if (formatPrintedLine(message, sizeof message, o)) py::print(message);
+        formatMessage(message, sizeof message, o);
+        if (isTypeError(o.status)) throw py::type_error(message);
+        throw py::value_error(message);
+    }
+
+    // In argument order; the first argument of a wrong class ends the call.
+    // An array written in place that is no numpy.ndarray at all is told so.
+    void requireClasses() const
+    {
+        for (size_t k = 0; k < arguments_.size(); ++k) {
+            const Argument& a = arguments_[k];
+            if (parameters_[k].access == Access::written && !a.sparse && !py::isinstance<py::array>(a.given))
+                throw py::type_error(std::string(parameters_[k].name) +
+                                     " is written in place and must be a numpy.ndarray !");
+            if (!hasClass(a, parameters_[k].access)) refuse(Refusal::invalidDataTypes);
+        }
+    }
+
+    void requireDense(int k) const
+    {
+        if (arguments_[k].sparse) refuse(Refusal::sparseArgument, k);
+    }
+
+    // The core counts rows and columns in 32 bits.
+    void requireDenseAndCountable(int k) const
+    {
+        requireDense(k);
+        constexpr size_t limit = 2147483647u;
+        if (arguments_[k].rows > limit || arguments_[k].columns > limit) refuse(Refusal::tooManyRowsOrColumns, k);
+    }
+
+    // An array written in place: the core writes straight into its memory,
+    // which must hold the whole array, column by column.
+    void requireWritableLayout(int k) const
+    {
+        const py::array& a = arguments_[k].array;
+        const std::string name = parameters_[k].name;
+        const int flags = a.flags();
+        if (!a.writeable()) throw py::value_error(name + " must be a writeable array !");
+        if (!(flags & kFContiguous)) {
+            if (flags & kCContiguous)
+                throw py::value_error(name + " must be in Fortran (column-major) order, not C order !");
+            throw py::value_error(name + " must be contiguous in Fortran (column-major) order, not a strided view !");
+        }
+        if (!(flags & kAligned)) throw py::value_error(name + " must be aligned to 8 bytes !");
+    }
+
+    // Dense and countable, and for an array written in place its layout.
+    void requireStorage(int k) const
+    {
+        requireDenseAndCountable(k);
+        if (parameters_[k].access == Access::written) requireWritableLayout(k);
+    }
+
+    // The loops read real doubles only; NumPy would drop an imaginary part
+    // without a word.
+    void requireReal(int k) const
+    {
+        if (arguments_[k].isComplex()) refuse(Refusal::complexArgument, k);
+    }
+
+    // Only the first element is read, so there must be one.
+    void requireScalar(int k) const
+    {
+        requireDense(k);
+        if (arguments_[k].array.size() == 0) refuse(Refusal::emptyScalar, k);
+        requireReal(k);
+    }
+
+    // Data pointers, once every check has passed. An argument only read is
+    // turned into float64 in column order, copied only where it is not one
+    // already, so that an array passed twice is still one memory.
+    double* writable(int k) const { return static_cast<double*>(py::array(arguments_[k].array).mutable_data()); }
+    const double* readable(int k)
+    {
+        Argument& a = arguments_[k];
+        const py::module_ numpy = py::module_::import("numpy");
+        a.array = numpy.attr("require")(a.array, numpy.attr("float64"), py::make_tuple("F", "A"));
+        return static_cast<const double*>(a.array.data());
+    }
+    double scalar(int k) { return readable(k)[0]; }
+    // The first element of a bool array, nonzero meaning true.
+    bool logicalScalar(int k) const { return *static_cast<const unsigned char*>(arguments_[k].array.data()) != 0; }
+    size_t elements(int k) const { return static_cast<size_t>(arguments_[k].array.size()); }
+
+private:
+    // Positional arguments first, then those given by keyword. Too few or
+    // too many is the plug-ins' count error.
+    void bind(const py::args& args, const py::kwargs& kwargs)
+    {
+        const size_t count = parameters_.size();
+        std::vector<py::object> bound(count);
+        if (args.size() > count) refuse(Refusal::wrongArgumentCount);
+        for (size_t k = 0; k < args.size(); ++k) bound[k] = py::reinterpret_borrow<py::object>(args[k]);
+        for (const auto& item : kwargs) {
+            const std::string key = py::cast<std::string>(item.first);
+            size_t k = 0;
+            while (k < count && key != parameters_[k].keyword) ++k;
+            if (k == count)
+                throw py::type_error(std::string(function_) + "() got an unexpected keyword argument '" + key + "'");
+            if (bound[k])
+                throw py::type_error(std::string(function_) + "() got multiple values for argument '" + key + "'");
+            bound[k] = py::reinterpret_borrow<py::object>(item.second);
+        }
+        for (const py::object& given : bound) {
+            if (!given) refuse(Refusal::wrongArgumentCount);
+            arguments_.push_back(describe(given));
+        }
+    }
+
+    const char* function_;
+    std::vector<Parameter> parameters_;
+    std::vector<Argument> arguments_;
+};
+
+}  // namespace regionfuse::python
