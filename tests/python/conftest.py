@@ -1,0 +1,38 @@
+"""Fixtures of the Python module's tests: the module, and the plug-ins of the
+same build run by Octave."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+MEX_DIR = pathlib.Path(os.environ.get("REGIONFUSE_MEX_DIR", ROOT / "build" / "mex"))
+OCTAVE = ["octave-cli", "--no-gui", "--norc", "--no-history", "--quiet", "--no-window-system"]
+
+
+def run_octave(code):
+    """Runs Octave code with the plug-ins and this folder on the path."""
+    if shutil.which(OCTAVE[0]) is None:
+        pytest.skip("octave-cli is not installed")
+    if not (MEX_DIR / "scoreLinks.mex").exists():
+        pytest.fail(f"no Octave plug-ins in {MEX_DIR}: build them first (make python-test does)")
+    script = f"addpath('{MEX_DIR}'); addpath('{HERE}'); {code}"
+    subprocess.run(OCTAVE + ["--eval", script], check=True)
+
+
+def fortran(values, rows=None, columns=None):
+    """A float64 array in column-major order, from column-major values."""
+    values = np.asarray(values, dtype=np.float64)
+    if rows is None:
+        return np.asfortranarray(values)
+    return values.reshape((rows, columns), order="F")
+
+
+def bits(a):
+    """The bits of a float64 array, so that NaNs and signed zeros compare."""
+    return np.ascontiguousarray(a, dtype=np.float64).view(np.uint64)
