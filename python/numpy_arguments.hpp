@@ -45,13 +45,14 @@ inline int32_t narrow(size_t count) { return static_cast<int32_t>(static_cast<ui
 // array are the product of its trailing dimensions.
 struct Argument {
     py::object given;
-    py::array array;      // NumPy's view of `given`; null when NumPy makes no array of it
+    py::array array;        // NumPy's view of `given`
+    bool numeric = false;   // whether NumPy made an array of `given` at all
     bool sparse = false;  // a scipy.sparse matrix, refused as the plug-ins refuse sparse arrays
     size_t rows = 1;
     size_t columns = 1;
 
     ArgumentShape shape() const { return ArgumentShape{narrow(rows), narrow(columns), static_cast<int64_t>(columns)}; }
-    bool isComplex() const { return array && array.dtype().kind() == 'c'; }
+    bool isComplex() const { return numeric && array.dtype().kind() == 'c'; }
 };
 
 inline Argument describe(const py::object& given)
@@ -75,6 +76,7 @@ inline Argument describe(const py::object& given)
             return a;
         }
     }
+    a.numeric = true;
     const py::ssize_t ndim = a.array.ndim();
     if (ndim >= 1) a.rows = static_cast<size_t>(a.array.shape(0));
     for (py::ssize_t d = 1; d < ndim; ++d) a.columns *= static_cast<size_t>(a.array.shape(d));
@@ -100,7 +102,7 @@ bool fitsDoubleExactly(const py::array& a)
 inline bool hasClass(const Argument& a, Access access)
 {
     if (a.sparse) return access != Access::logical;
-    if (!a.array) return false;
+    if (!a.numeric) return false;
     const py::dtype dt = a.array.dtype();
     const char kind = dt.kind();
     const py::ssize_t bytes = dt.itemsize();
