@@ -21,60 +21,70 @@ end
 result.levels = struct('labels', {}, 'ids', {}, 'count', {});
 result.times = struct('stage', {}, 'seconds', {});
 
-% Voxel level: colour distance of neighbours, merged while it stays within
-% each region's internal difference plus SCALE over its mean frame area.
+% Voxel level: supervoxels from the colour of each voxel.
 started = tic;
-colour = rgb_to_lab(reshape(permute(video, [1 2 4 3]), [], 3));
 smoothed = rgb_to_lab(reshape(permute(smooth_frames(video, p.SIGMA), [1 2 4 3]), [], 3));
-[EDGES, NODES, NODESPARENTS] = build_voxel_graph(reshape(smoothed, H, W, T, 3) / 100);
+[labels, count, extents] = supervoxels(reshape(smoothed, H, W, T, 3) / 100, p);
 clear smoothed;
-result = note(result, report, 'voxel graph', started, ...
-              sprintf('%d voxels, %d edges sorted by colour distance', size(NODES, 1), size(EDGES, 1)));
+result = note(result, report, 'supervoxels', started, sprintf('SCALE %g: %d supervoxels', p.SCALE, count));
 
+% Region levels: one region graph, weighted by histogram distance and
+% merged by fuseAlikeRegions with a SCALE that grows from level to level;
+% then each level absorbs its small regions. NODES and NODESPARENTS go from
+% call to call; the merged rows of NODES hold the united regions' histograms.
 started = tic;
-fuseAlikeRegions(EDGES, NODES, NODESPARENTS, p.SCALE, 0, false);
-[~, count] = root_labels(NODESPARENTS);
-result = note(result, report, 'fuseAlikeRegions', started, sprintf('SCALE %g: %d regions', p.SCALE, count));
-
-started = tic;
-fuseMinorRegions(EDGES, NODES, NODESPARENTS, p.MIN_MEAN_SIZE, p.MIN_SPAN, ...
-                 p.MIN_SPAN, p.MIN_DURATION, 0);
-[labels, count, roots] = root_labels(NODESPARENTS);
-result = note(result, report, 'fuseMinorRegions', started, sprintf('%d supervoxels', count));
-extents = NODES(roots, [2 8:13]);
-clear EDGES NODES NODESPARENTS;
-
-% Region levels: one region graph, weighted by histogram distance and merged
-% by a fixed fraction per level. NODES and NODESPARENTS go from call to
-% call; the merged rows of NODES hold the united regions' histograms.
-started = tic;
-ranges = [0 100; -64 64; -64 64];
-[EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = ...
-    build_region_graph(reshape(labels, H, W, T), count, extents, colour, p.BINS, ranges);
+[EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = build_region_graph(labels, count, extents, video, p);
 result = note(result, report, 'region graph', started, ...
-              sprintf('%d regions, %d adjacencies, %d histogram columns', ...
-                      count, size(EDGES, 1), size(NODES, 2) - 13));
+              sprintf('%d regions, %d adjacencies, %d histograms', ...
+                      count, size(EDGES, 1), size(HIST_COLUMNS, 1)));
 supervoxel = labels;
+clear labels;
 result = keep_level(result, supervoxel, supervoxel, count, [H W T]);
-
-for level = 2:p.LEVELS
-  merges = floor(p.LEVEL_FRACTION * count);
-  if merges < 1 || isempty(EDGES) || count <= p.MIN_REGIONS
-    break;
-  end
-  merges = min(merges, count - p.MIN_REGIONS);
+rows = size(NODES, 1);
+voxels = H * W * T;
+scale = p.REGION_SCALE;
+idle = 0;
+while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES) && idle < 8
   started = tic;
-  scoreLinks(EDGES, NODES, HIST_COLUMNS);
-  [~, order] = sort(EDGES(:, 3));
-  EDGES = EDGES(order, :);
-  fuseQuotaRegions(EDGES, NODES, NODESPARENTS, merges, 0);
-  [region_labels, count, ~, root] = root_labels(NODESPARENTS);
-  % The rows after the last union still name regions that have since been
-  % absorbed: point every row at its roots, and keep each pair once.
-  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), size(NODES, 1));
+  % The running node count of every merging call starts at the rows of
+  % NODES, not at the regions left: stop it MIN_REGIONS regions from the end.
+  stop = rows - (count - p.MIN_REGIONS);
+  EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
+  if p.REGION_RESET
+    NODES(:, 1) = 0;
+  end
+  % A region of more than MAX_SHARE of the voxels takes in no neighbour by
+  % likeness any more: its threshold is -Inf.
+  frozen = find(NODES(:, 2) > p.MAX_SHARE * voxels);
+  NODES(frozen, 1) = -Inf;
+  if p.REGION_LIGHTEST
+    fuseAlikeRegions(lightest_edges(EDGES, rows), NODES, NODESPARENTS, scale, stop, false);
+  else
+    fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, stop, false);
+  end
+  scale = scale * p.SCALE_GROWTH;
+  [~, merged, ~, root] = root_labels(NODESPARENTS);
+  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+  min_size = p.LEVEL_MIN_SIZE * H * W / merged;
+  EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
+  fuseMinorRegions(EDGES, NODES, NODESPARENTS, min_size, p.MIN_SPAN, p.MIN_SPAN, ...
+                   p.MIN_DURATION, rows - (merged - p.MIN_REGIONS));
+  [region_labels, merged, roots, root] = root_labels(NODESPARENTS);
+  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+  if merged == count
+    idle = idle + 1;
+    continue;
+  end
+  idle = 0;
+  grown = true(rows, 1);
+  grown(root(frozen)) = false;
+  if any(NODES(roots, 2) > p.MAX_SHARE * voxels & grown(roots))
+    break;         % regions have just united into one of that size
+  end
+  count = merged;
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
-  result = note(result, report, sprintf('level %d', level), started, ...
-                sprintf('scoreLinks, sort, fuseQuotaRegions: %d regions', count));
+  result = note(result, report, sprintf('level %d', numel(result.levels)), started, ...
+                sprintf('fuseAlikeRegions, fuseMinorRegions: %d regions', count));
 end
 
 end
@@ -84,6 +94,13 @@ k = numel(result.levels) + 1;
 result.levels(k).labels = reshape(labels, shape);
 result.levels(k).ids = reshape(ids, shape);
 result.levels(k).count = count;
+end
+
+function EDGES = weigh(EDGES, NODES, HIST_COLUMNS)
+% Histogram distances, lightest edge first: the order the merging walks.
+scoreLinks(EDGES, NODES, HIST_COLUMNS);
+[~, order] = sort(EDGES(:, 3));
+EDGES = EDGES(order, :);
 end
 
 function result = note(result, report, stage, started, text)

@@ -2,21 +2,46 @@ function p = segmentation_defaults()
 % SEGMENTATION_DEFAULTS  The parameters of segment_video, as a struct.
 %   p = segmentation_defaults();  p.SCALE = 0.05;  r = segment_video(video, p);
 %
-%   Voxel level: one region per voxel, 6-connected in (t, y, x)
+%   Voxel level (supervoxels): one region per voxel, 6-connected in (t, y, x)
 %     SIGMA          blur of each frame (pixels) before colours are compared
 %     SCALE          fuseAlikeRegions: two regions unite when their edge weight
 %                    (Lab colour distance / 100) is at most, for each of them,
 %                    its largest inner edge weight plus SCALE divided by its
-%                    mean area per frame. Larger: fewer, bigger regions
-%     MIN_MEAN_SIZE  fuseMinorRegions absorbs regions of fewer pixels per frame,
+%                    mean area per frame. Larger: fewer, bigger supervoxels
+%     GROW_SCALE     then regions join their neighbour of the closest mean colour
+%                    while that distance is at most GROW_SCALE over the mean
+%                    frame area of both; GROW_ROUNDS walks at most
+%     MIN_MEAN_SIZE  then regions of fewer pixels per frame,
 %     MIN_SPAN       or fewer rows or columns than this,
-%     MIN_DURATION   or, where they meet a region in time only, fewer frames
-%   Region levels: regions merged by colour histograms, a share per level
+%     MIN_DURATION   or, where they meet a region in time only, fewer frames,
+%                    join the neighbour of the closest mean colour
+%     CLEANUP_ROUNDS at most this many walks over the reweighted neighbours
+%   Region levels: regions merged by the distance of their histograms
 %     BINS           histogram bins of each of L*, a* and b*
-%     LEVEL_FRACTION share of the regions merged away from one level to the next
+%     FLOW_DIRECTIONS     directions of the optical-flow histogram (0: none)
+%     FLOW_WINDOW         Gaussian window of the flow estimate (pixels)
+%     FLOW_STILL, FLOW_FAST  pixels per frame: still below, fast above
+%     TEXTURE_DIRECTIONS  orientations of the L* gradient histogram (0: none)
+%     TEXTURE_FLAT, TEXTURE_STRONG  L* per pixel: flat below, strong above
+%     REGION_SCALE   SCALE of fuseAlikeRegions at the first region level, in
+%                    histogram distance times pixels per frame
+%     SCALE_GROWTH   REGION_SCALE grows by this factor from level to level
+%     REGION_RESET   true: each level starts every region's internal
+%                    difference at 0, so that its threshold is the scale over
+%                    its mean frame area and grown regions do not chain
+%     REGION_LIGHTEST  true: a level walks only the lightest edge of each
+%                    region, on weights of the regions as they are
+%     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
+%                    than this share of the frame area per region
+%     MAX_SHARE      a region of more than this share of the voxels joins no
+%                    other by likeness; a level in which two regions unite
+%                    into one of that size is not kept, and ends the hierarchy
 %     LEVELS         at most this many levels, the supervoxels included
 %     MIN_REGIONS    and none with fewer regions than this
-p = struct('SIGMA', 0.8, 'SCALE', 0.1, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 4, ...
-           'MIN_DURATION', 3, 'BINS', 16, 'LEVEL_FRACTION', 0.3, 'LEVELS', 20, ...
-           'MIN_REGIONS', 7);
+p = struct('SIGMA', 0.8, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 3, ...
+           'MIN_DURATION', 3, 'GROW_SCALE', 2, 'GROW_ROUNDS', 40, 'CLEANUP_ROUNDS', 3, ...
+           'BINS', 16, 'FLOW_DIRECTIONS', 8, 'FLOW_WINDOW', 2, 'FLOW_STILL', 0.5, ...
+           'FLOW_FAST', 2, 'TEXTURE_DIRECTIONS', 4, 'TEXTURE_FLAT', 2, ...
+           'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, ...
+           'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'LEVELS', 20, 'MIN_REGIONS', 7);
 end

@@ -12,26 +12,53 @@ function test_demo_pipeline ()
   rf_same ('root_labels: root of each node', root, [1; 1; 1; 1; 5; 5; 7]);
 
   % Region graph of a 2 x 3 x 2 video: region 3 touches region 1 in space
-  % and in time, region 2 touches both in space only.
+  % and in time, region 2 touches both in space only. Grey 0.2 has L* 48 and
+  % grey 0.8 L* 82: with two bins each they fall into different L* bins,
+  % and both into the same bin of a* and of b*.
   video_labels = cat (3, [1 1 2; 1 3 2], [1 1 2; 3 3 2]);
-  colour = [0.2; 0.2; 0.8; 0.8; 0.8; 0.8; 0.2; 0.2; 0.8; 0.8; 0.8; 0.8];
+  grey = cat (4, [0.2 0.8 0.8; 0.2 0.8 0.8], [0.2 0.8 0.8; 0.2 0.8 0.8]);
   extents = [5 1 2 1 2 1 2; 4 1 2 1 2 3 3; 3 1 2 2 2 1 2];
-  [E, N, P, H] = build_region_graph (video_labels, 3, extents, colour, 2, [0 1]);
+  p = segmentation_defaults ();
+  p.BINS = 2;
+  p.FLOW_DIRECTIONS = 0;
+  p.TEXTURE_DIRECTIONS = 0;
+  [E, N, P, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), p);
   rf_same ('region graph: one edge per touching pair', E, [1 2 0; 1 3 0; 2 3 0]);
   rf_same ('region graph: sizes and extents', N(:, [2 8:13]), extents);
-  % region 1 has colours 0.2 0.2 0.8 0.2 0.8, region 2 all 0.8, region 3 0.8 0.2 0.8
-  rf_same ('region graph: histograms counted and normalised', N(:, 14:15), ...
+  % region 1 has greys 0.2 0.2 0.8 0.2 0.8, region 2 all 0.8, region 3 0.8 0.2 0.8
+  rf_same ('region graph: L* histograms counted and normalised', N(:, 14:15), ...
            [3 2; 0 4; 1 2] ./ [5; 4; 3]);
-  rf_same ('region graph: histogram columns, parents', {H, P}, {[14 15], [1; 2; 3]});
+  rf_check ('region graph: a* and b* histograms of greys, one full bin', ...
+            isequal (N(:, 16:19), repmat (N(1, 16:19), 3, 1)) ...
+            && isequal (sort (N(1, 16:17)), [0 1]) && isequal (sort (N(1, 18:19)), [0 1]));
+  rf_same ('region graph: histogram columns, parents', {H, P}, {[14 15; 16 17; 18 19], [1; 2; 3]});
   scoreLinks (E, N, H);
   rf_check ('region graph: scoreLinks weighs it', all (E(:, 3) > 0 & E(:, 3) <= 1));
+  p.FLOW_DIRECTIONS = 8;
+  p.TEXTURE_DIRECTIONS = 4;
+  [~, N, ~, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), p);
+  rf_same ('region graph: flow and texture histograms after the colours', ...
+           H(4:5, :), [20 36; 37 45]);
+  rf_check ('region graph: each histogram of each region sums to 1', ...
+            all (abs (cellfun (@(c) sum (N(1, c(1):c(2))), num2cell (H, 2)) - 1) < 1e-12));
+
+  % Optical flow of a smooth texture shifted by whole and half pixels.
+  [x, y] = meshgrid (1:64, 1:48);
+  texture = @(x, y) sin (x / 3) .* cos (y / 4) + 0.5 * sin ((x + 2 * y) / 5);
+  for shift = {[2 0], [0 -1], [1.5 1], [-3 2]}
+    s = shift{1};
+    [u, v] = optical_flow (texture (x, y), texture (x - s(1), y - s(2)), 2);
+    inner = {8:40, 8:56};
+    found = [median(reshape (u(inner{:}), [], 1)), median(reshape (v(inner{:}), [], 1))];
+    rf_check (sprintf ('optical flow of a shift by %s: %s', mat2str (s), mat2str (found, 3)), ...
+              all (abs (found - s) < 0.1));
+  end
 
   % The whole pipeline on flat-coloured objects, without noise.
   clip = make_clip (struct ('frames', 8, 'height', 48, 'width', 64, ...
                             'textured', false, 'noise', 0));
-  params = struct ('SIGMA', 0.8, 'SCALE', 0.1, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 4, ...
-                   'MIN_DURATION', 3, 'BINS', 16, 'LEVELS', 20, ...
-                   'LEVEL_FRACTION', 0.3, 'MIN_REGIONS', 5);
+  params = segmentation_defaults ();
+  params.MIN_REGIONS = 5;
   result = segment_video (clip.video, params);
   levels = result.levels;
   rf_check ('pipeline: a hierarchy of several levels', numel (levels) >= 4);
@@ -59,19 +86,14 @@ function test_demo_pipeline ()
               all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
   end
 
-  % The merged voxel graph's root rows hold the size and extents of every
-  % region, which the region graph takes over.
+  % The supervoxels' extents are those of their voxels.
   [H, W, ~, T] = size (clip.video);
   colour = rgb_to_lab (reshape (permute (clip.video, [1 2 4 3]), [], 3));
-  [E, N, P] = build_voxel_graph (reshape (colour, H, W, T, 3) / 100);
-  fuseAlikeRegions (E, N, P, params.SCALE, 0, false);
-  fuseMinorRegions (E, N, P, params.MIN_MEAN_SIZE, params.MIN_SPAN, params.MIN_SPAN, ...
-                    params.MIN_DURATION, 0);
-  [lab, count, roots] = root_labels (P);
+  [lab, count, extents] = supervoxels (reshape (colour, H, W, T, 3) / 100, params);
   [y, x, t] = ndgrid (1:H, 1:W, 1:T);
-  range = @(v) [accumarray(lab, v(:), [], @min), accumarray(lab, v(:), [], @max)];
-  rf_same (sprintf ('merged voxel graph: sizes and extents of its %d roots', count), ...
-           N(roots, [2 8:13]), [accumarray(lab, 1), range(t), range(y), range(x)]);
+  range = @(v) [accumarray(lab(:), v(:), [], @min), accumarray(lab(:), v(:), [], @max)];
+  rf_same (sprintf ('supervoxels: sizes and extents of its %d regions', count), ...
+           extents, [accumarray(lab(:), 1), range(t), range(y), range(x)]);
 
   % The metrics themselves, on a segmentation that is the truth and on one
   % region for everything.
