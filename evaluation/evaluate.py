@@ -5,9 +5,10 @@ ground truth and on frames of a real video.
   /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6]
 
 Writes to evaluation/output/: table.md (every score), summary.md (the
-pipeline beside SLIC), one plot per clip (<clip>.png), results.json, and the
-clips themselves as clips/<clip>.mat (video height x width x 3 x frames,
-truth height x width x frames) for use from Octave. Baseline runs are
+pipeline beside SLIC), readme-table.md (three levels a clip), one plot per
+clip (<clip>.png), results.json, and the clips themselves as clips/<clip>.mat
+(video height x width x 3 x frames, truth height x width x frames) for use
+from Octave. Baseline runs are
 cached in cache.json, keyed by the clip's bytes, so a rerun after a change
 of the pipeline only runs what it must.
 """
@@ -251,7 +252,9 @@ def main():
     title = args.title or 'pipeline in %s' % os.path.relpath(pipeline_dir, ROOT)
     table = report.table(results, title)
     summary = report.summary(results, title)
-    for file_name, text in (('table.md', table), ('summary.md', summary)):
+    outputs = (('table.md', table), ('summary.md', summary),
+               ('readme-table.md', report.compact(results, title)))
+    for file_name, text in outputs:
         with open(os.path.join(args.output, file_name), 'w') as f:
             f.write(text)
     plots = report.plots(results, args.output)

@@ -137,6 +137,22 @@ def summary(results, title):
     return '\n'.join(lines)
 
 
+def compact(results, title):
+    """Three compared levels per clip (finest, middle, coarsest): the
+    pipeline beside SLIC, for the README."""
+    lines = ['| clip | regions | UE pipeline / SLIC | BR pipeline / SLIC | EV pipeline / SLIC |',
+             '|---|---:|---|---|---|']
+    for name, result in results.items():
+        rows = verdicts(result)
+        for k, mine, slic, _ in [rows[i] for i in sorted({0, len(rows) // 2, len(rows) - 1})
+                                 if rows]:
+            pair = lambda key, fmt: ('%s / %s' % (fmt % mine[key], fmt % slic[key])
+                                     if key in mine else '–')
+            lines.append('| %s | %d | %s | %s | %s |' % (
+                name, mine['count'], pair('ue', '%.3f'), pair('br', '%.3f'), pair('ev', '%.3f')))
+    return '\n'.join(lines + ['', '(%s)' % title, ''])
+
+
 def plots(results, folder):
     """One figure per clip, one panel per score, one line per method."""
     written = []
