@@ -80,8 +80,8 @@ Changed in place
 )doc";
 
 // The errors of a merging function with `count` arguments, up to the class
-// check, whose cause `classes` tells.
-inline std::string regionGraphErrors(const char* count, const char* classes)
+// check.
+inline std::string regionGraphErrors(const char* count)
 {
     return std::string(R"doc(
 Errors (TypeError for the argument count and classes, ValueError otherwise)
@@ -94,11 +94,9 @@ Errors (TypeError for the argument count and classes, ValueError otherwise)
     "NODESPARENTS does not have the same number of elements as NODES !"
         parents does not have one element per row of nodes
     "Invalid data types !"
-        )doc" + classes;
-}
-
-inline const char* const kScalarClasses = R"doc(edges, nodes or parents is not a float64 array, or a scalar does not
+        edges, nodes or parents is not a float64 array, or a scalar does not
         turn into float64 without loss)doc";
+}
 
 inline const std::string regionGraphRefusals = R"doc(
     "Edge linked to a node of size < 1 !"
@@ -194,7 +192,7 @@ Arguments)doc" + regionGraph + R"doc(
                   or inf sets no limit).
     min_nodes     scalar: stop once the node count is at or below it.
     Only the first element of a scalar is read.
-)doc" + changedInPlace + regionGraphErrors("5", kScalarClasses) + regionGraphRefusals + R"doc(
+)doc" + changedInPlace + regionGraphErrors("5") + regionGraphRefusals + R"doc(
 Example
     >>> nodes = numpy.zeros((4, 13), order="F")  # four regions of one element
     >>> nodes[:, 1] = 1                          # size
@@ -229,12 +227,10 @@ starts at the number of rows of nodes in every call.
 Arguments)doc" + regionGraph + R"doc(
     scale         scalar: the size term of every threshold.
     min_nodes     scalar: stop once the node count is at or below it.
-    overlap_only  bool scalar, True or False (a number 0 or 1 is refused).
+    overlap_only  scalar switch: True or False (a number: true unless 0).
     Only the first element of a scalar is read.
 )doc" + changedInPlace +
-                                           regionGraphErrors("6", R"doc(edges, nodes or parents is not a float64 array, scale or min_nodes
-        does not turn into float64 without loss, or overlap_only is not a
-        bool)doc") + R"doc(
+                                           regionGraphErrors("6") + R"doc(
     "Invalid node properties ! (zero size or duration)"
         a pair reaching step 2 has a size or duration of 0; the call first
         prints "Edge i (zero-based index)" with the zero-based edge row)doc" +
@@ -281,7 +277,7 @@ Arguments)doc" + regionGraph + R"doc(
     min_duration  scalar: minimum duration, for disjoint time ranges.
     min_nodes     scalar: stop once the node count is at or below it.
     Only the first element of a scalar is read.
-)doc" + changedInPlace + regionGraphErrors("8", kScalarClasses) + regionGraphRefusals + R"doc(
+)doc" + changedInPlace + regionGraphErrors("8") + regionGraphRefusals + R"doc(
 Example
     >>> nodes = numpy.zeros((3, 13), order="F")  # three regions in time step 1
     >>> nodes[:, 1] = [5, 1, 5]                  # sizes: region 2 is small

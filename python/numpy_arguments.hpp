@@ -26,7 +26,6 @@ namespace py = pybind11;
 enum class Access {
     written,  // a float64 numpy.ndarray the core writes into
     read,     // anything NumPy turns into float64 without loss
-    logical,  // a bool, numpy.bool_ or bool array
 };
 
 // An argument: its keyword, its name as the messages name it, its access.
@@ -101,13 +100,12 @@ bool fitsDoubleExactly(const py::array& a)
 // double does, and are refused by the storage checks that follow.
 inline bool hasClass(const Argument& a, Access access)
 {
-    if (a.sparse) return access != Access::logical;
+    if (a.sparse) return true;
     if (!a.numeric) return false;
     const py::dtype dt = a.array.dtype();
     const char kind = dt.kind();
     const py::ssize_t bytes = dt.itemsize();
     switch (access) {
-    case Access::logical: return kind == 'b';
     case Access::written:
         // The one thing the core writes into; any other dtype would need a
         // copy, and the results would go with it.
@@ -239,7 +237,8 @@ public:
     }
     double scalar(int k) { return readable(k)[0]; }
     // The first element of a bool array, nonzero meaning true.
-    bool logicalScalar(int k) const { return *static_cast<const unsigned char*>(arguments_[k].array.data()) != 0; }
+    // A switch: true unless its first element is 0 (False is 0).
+    bool switchScalar(int k) { return scalar(k) != 0.0; }
     size_t elements(int k) const { return static_cast<size_t>(arguments_[k].array.size()); }
 
 private:

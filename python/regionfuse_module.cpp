@@ -72,14 +72,14 @@ void fuseAlikeRegionsCall(const py::args& args, const py::kwargs& kwargs)
 {
     enum : int { IN_SCALE = IN_GRAPH_COUNT, IN_MIN_NODES, IN_OVERLAP_ONLY, COUNT };
     static constexpr Parameter parameters[] = {kEdges, kNodes, kParents, {"scale", "SCALE", Access::read}, kMinNodes,
-                                               {"overlap_only", "OVERLAP_ONLY", Access::logical}};
+                                               {"overlap_only", "OVERLAP_ONLY", Access::read}};
     Call call("fuse_alike_regions", parameters, args, kwargs);
     checkRegionGraphArguments(call, COUNT);
 
     const RegionGraph graph = regionGraphOf(call);
     AlikeRule rule{call.scalar(IN_SCALE), false};
     const double minNodes = call.scalar(IN_MIN_NODES);
-    rule.overlapOnly = call.logicalScalar(IN_OVERLAP_ONLY);
+    rule.overlapOnly = call.switchScalar(IN_OVERLAP_ONLY);
 
     runMergeScan(call, graph, minNodes, rule);
 }

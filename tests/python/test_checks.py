@@ -165,7 +165,7 @@ CASES = [
         (merge, "a root of size 0.5", at(1, (1, 1), 0.5), V, "Edge linked to a node of size < 1 !", ()),
     ]],
     (QUOTA, "an empty MAX_MERGES", put(3, np.zeros((0, 2))), V, "MAX_MERGES must not be empty !", ALL),
-    (ALIKE, "OVERLAP_ONLY a number", put(5, 0), T, "Invalid data types !", ALL),
+    (ALIKE, "OVERLAP_ONLY a string", put(5, "no"), T, "Invalid data types !", ALL),
     (ALIKE, "a complex SCALE", put(3, 1j), T, "SCALE must not be complex !", ALL),
     (ALIKE, "a root of size 0", at(1, (1, 1), 0), V, "Invalid node properties ! (zero size or duration)", ()),
     (MINOR, "an empty MIN_SPAN2", put(5, np.zeros(0)), V, "MIN_SPAN2 must not be empty !", ALL),

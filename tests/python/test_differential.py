@@ -57,10 +57,13 @@ def octave_calls(tmp_path_factory):
 def as_python_passes(a, written, rng):
     """The argument as a Python caller may pass it: a written array stays the
     float64 Fortran array (a 1-D one for a column); a read one is now and then
-    a Python number, a 1-D array, an integer array or in C order."""
+    a Python number, a 1-D array, an integer array or in C order, and a
+    logical now and then uint8."""
     if written:
         return a[:, 0].copy() if a.shape[1] == 1 and rng.random() < 0.5 else a.copy(order="F")
     r = rng.random()
+    if a.dtype == bool and r < 0.3:
+        return a.astype(np.uint8)  # a logical as scipy.io loads it
     if a.size == 1 and r < 0.3:
         return a.dtype.type(a[0, 0]).item()
     if a.shape[1] == 1 and r < 0.5:

@@ -131,7 +131,9 @@ function args = break_one (args, kind)
     case 'parent count'
       args{3} = [args{3}(:); 1];
     case 'empty scalar'
-      args{ref_randi ([4 numel(args)])} = zeros (1, 0);
+      % of the scalar's own class: the module takes a number for a logical
+      k = ref_randi ([4 numel(args)]);
+      args{k} = args{k}([]);
     case 'hist shape'
       args{3} = [args{3}, ones(rows (args{3}), 1)];
     case 'hist column'
