@@ -119,7 +119,9 @@ struct ChiSquared {
         V chi{};
         for (int32_t k = 0; k < n; ++k) {
             const V t = x[k] + y[k];
-            chi = addWhere(t > 0.0, chi, [&] {
+            // Inlined always: a call would pass wide vectors with the
+            // baseline's convention, not that of the caller's target.
+            chi = addWhere(t > 0.0, chi, [&]() __attribute__((always_inline)) {
                 const V d = x[k] - y[k];
                 const V dd = d * d;
                 return dd / t;
