@@ -44,9 +44,9 @@ inline int32_t narrow(size_t count) { return static_cast<int32_t>(static_cast<ui
 // array are the product of its trailing dimensions.
 struct Argument {
     py::object given;
-    py::array array;        // NumPy's view of `given`
-    bool numeric = false;   // whether NumPy made an array of `given` at all
-    bool sparse = false;  // a scipy.sparse matrix, refused as the plug-ins refuse sparse arrays
+    py::array array;       // NumPy's view of `given`
+    bool numeric = false;  // whether NumPy made an array of `given` at all
+    bool sparse = false;   // a scipy.sparse matrix, refused as the plug-ins refuse sparse arrays
     size_t rows = 1;
     size_t columns = 1;
 
@@ -132,7 +132,6 @@ public:
         bind(args, kwargs);
     }
 
-    const Argument& operator[](int k) const { return arguments_[k]; }
     ArgumentShape shape(int k) const { return arguments_[k].shape(); }
 
     [[noreturn]] void refuse(Refusal r, int k = -1) const
@@ -236,7 +235,6 @@ public:
         return static_cast<const double*>(a.array.data());
     }
     double scalar(int k) { return readable(k)[0]; }
-    // The first element of a bool array, nonzero meaning true.
     // A switch: true unless its first element is 0 (False is 0).
     bool switchScalar(int k) { return scalar(k) != 0.0; }
     size_t elements(int k) const { return static_cast<size_t>(arguments_[k].array.size()); }

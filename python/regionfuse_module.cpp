@@ -1,5 +1,5 @@
 // import regionfuse: the five kernels of the plug-ins on NumPy arrays, in
-// place. Each function reads as the plug-in does: checks, pointers, scalars,
+// place. Each function reads as its plug-in does: checks, pointers, scalars,
 // then the loop, run without the GIL.
 #include <pybind11/pybind11.h>
 
@@ -42,15 +42,23 @@ RegionGraph regionGraphOf(const Call& call)
                        call.shape(IN_NODES).rows, call.shape(IN_NODES).columns, call.writable(IN_NODESPARENTS)};
 }
 
-template <class Rule>
-void runMergeScan(const Call& call, const RegionGraph& graph, double minNodes, Rule& rule)
+// The loop runs without the GIL, so that other threads run meanwhile; its
+// outcome is raised once the GIL is back.
+template <class Loop>
+void runUnlocked(const Call& call, Loop loop)
 {
     Outcome outcome;
     {
         py::gil_scoped_release unlocked;
-        outcome = mergeScan(graph, minNodes, rule);
+        outcome = loop();
     }
     call.raiseIfFailed(outcome);
+}
+
+template <class Rule>
+void runMergeScan(const Call& call, const RegionGraph& graph, double minNodes, Rule& rule)
+{
+    runUnlocked(call, [&] { return mergeScan(graph, minNodes, rule); });
 }
 
 void fuseQuotaRegionsCall(const py::args& args, const py::kwargs& kwargs)
@@ -109,26 +117,21 @@ void fuseMinorRegionsCall(const py::args& args, const py::kwargs& kwargs)
 
 void scoreLinksCall(const py::args& args, const py::kwargs& kwargs)
 {
-    enum : int { IN_EDGES_, IN_NODES_, IN_HIST_COLUMNS };
+    enum : int { IN_LINK_EDGES, IN_LINK_NODES, IN_HIST_COLUMNS };
     static constexpr Parameter parameters[] = {kEdges, {"nodes", "NODES", Access::read},
                                                {"hist_columns", "HIST_COLUMNS", Access::read}};
     Call call("score_links", parameters, args, kwargs);
-    call.refuseIf(linkShapeRefusal(call.shape(IN_EDGES_), call.shape(IN_HIST_COLUMNS)));
+    call.refuseIf(linkShapeRefusal(call.shape(IN_LINK_EDGES), call.shape(IN_HIST_COLUMNS)));
     call.requireClasses();
-    for (int k = IN_EDGES_; k <= IN_HIST_COLUMNS; ++k) call.requireStorage(k);
-    for (int k = IN_EDGES_; k <= IN_HIST_COLUMNS; ++k) call.requireReal(k);
+    for (int k = IN_LINK_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireStorage(k);
+    for (int k = IN_LINK_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireReal(k);
 
-    double* edges = call.writable(IN_EDGES_);
-    const double* nodes = call.readable(IN_NODES_);
+    double* edges = call.writable(IN_LINK_EDGES);
+    const double* nodes = call.readable(IN_LINK_NODES);
     const double* histColumns = call.readable(IN_HIST_COLUMNS);
-    const ArgumentShape e = call.shape(IN_EDGES_), n = call.shape(IN_NODES_), h = call.shape(IN_HIST_COLUMNS);
+    const ArgumentShape e = call.shape(IN_LINK_EDGES), n = call.shape(IN_LINK_NODES), h = call.shape(IN_HIST_COLUMNS);
 
-    Outcome outcome;
-    {
-        py::gil_scoped_release unlocked;
-        outcome = scoreLinks(edges, e.rows, nodes, n.rows, n.columns, histColumns, h.rows);
-    }
-    call.raiseIfFailed(outcome);
+    runUnlocked(call, [&] { return scoreLinks(edges, e.rows, nodes, n.rows, n.columns, histColumns, h.rows); });
 }
 
 void scatterAddCall(const py::args& args, const py::kwargs& kwargs)
@@ -152,12 +155,7 @@ void scatterAddCall(const py::args& args, const py::kwargs& kwargs)
     const size_t targetCount = call.elements(IN_TARGET);
     const int32_t count = elementCount32(call.shape(IN_INDICES));
 
-    Outcome outcome;
-    {
-        py::gil_scoped_release unlocked;
-        outcome = scatterAdd(target, targetCount, indices, values, count);
-    }
-    call.raiseIfFailed(outcome);
+    runUnlocked(call, [&] { return scatterAdd(target, targetCount, indices, values, count); });
 }
 
 }  // namespace
