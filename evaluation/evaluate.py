@@ -155,16 +155,17 @@ def counts_from_cache(entry, method):
 
 def compared_levels(counts, most):
     """Up to MOST levels spread evenly in log count, the finest and the
-    coarsest among them; levels of one region are left out."""
+    coarsest among them, each the free level nearest its goal (levels of
+    nearly equal counts would otherwise be picked twice); levels of one
+    region are left out."""
     usable = [k for k, c in enumerate(counts) if c >= 2]
     if len(usable) <= most:
         return usable
     logs = np.log([counts[k] for k in usable])
     chosen = []
     for goal in np.linspace(logs[0], logs[-1], most):
-        k = usable[int(np.argmin(np.abs(logs - goal)))]
-        if k not in chosen:
-            chosen.append(k)
+        free = [i for i in range(len(usable)) if usable[i] not in chosen]
+        chosen.append(usable[min(free, key=lambda i: abs(logs[i] - goal))])
     return sorted(chosen)
 
 

@@ -14,6 +14,11 @@ boundary_recall  per frame, the share of true boundary pixels that have a
     (2 TOLERANCE + 1) square), over all frames. A pixel is a boundary pixel
     when its right or lower neighbour in the same frame has another label.
     1 is best.
+boundary_precision  the other way round: the share of region boundary
+    pixels that have a true boundary pixel within TOLERANCE. Recall alone
+    rewards ragged regions, whose boundaries run everywhere; 1 is best.
+boundary_share  the share of pixels that are region boundary pixels (the
+    truth's own share says what clean regions would have).
 achievable_accuracy  achievable segmentation accuracy: the share of voxels
     labelled right when every region takes the true segment it overlaps
     most. 1 is best.
@@ -88,6 +93,14 @@ def boundary_recall(labels, truth, tolerance=2):
     return np.count_nonzero(true_edge & near) / total
 
 
+def boundary_precision(labels, truth, tolerance=2):
+    return boundary_recall(truth, labels, tolerance)
+
+
+def boundary_share(labels):
+    return np.count_nonzero(boundaries(labels)) / np.asarray(labels).size
+
+
 def explained_variation(labels, colour):
     s, ns = dense_labels(labels)
     x = np.asarray(colour, dtype=np.float64).reshape(-1, 3)
@@ -139,9 +152,11 @@ def score(labels, colour, truth=None, tolerance=2):
     out = {'regions': region_count(labels),
            'ev': explained_variation(labels, colour),
            'duration': mean_duration(labels),
-           'largest': largest_share(labels)}
+           'largest': largest_share(labels),
+           'edges': boundary_share(labels)}
     if truth is not None:
         out.update({'ue': undersegmentation_error(labels, truth),
                     'br': boundary_recall(labels, truth, tolerance),
+                    'bp': boundary_precision(labels, truth, tolerance),
                     'asa': achievable_accuracy(labels, truth)})
     return out

@@ -10,19 +10,24 @@ import matplotlib.pyplot as plt  # noqa: E402
 SCORES = [
     ('ue', 'UE', '%.4f', -1),
     ('br', 'BR', '%.3f', +1),
+    ('bp', 'BP', '%.3f', +1),
     ('asa', 'ASA', '%.3f', +1),
     ('ev', 'EV', '%.3f', +1),
     ('duration', 'duration', '%.1f', 0),
     ('largest', 'largest', '%.0f %%', 0),
+    ('edges', 'edges', '%.0f %%', 0),
 ]
 NAMES = {'ue': '3D undersegmentation error', 'br': 'boundary recall (2 px)',
+         'bp': 'boundary precision (2 px)', 'edges': 'boundary pixels (share)',
          'asa': 'achievable segmentation accuracy', 'ev': 'explained variation',
          'duration': 'mean region duration (frames)', 'largest': 'largest region (share)'}
 LEGEND = ('UE: 3D undersegmentation error, leakage form (lower is better); '
-          'BR: boundary recall within 2 px, per frame; ASA: achievable segmentation '
+          'BR: boundary recall within 2 px, per frame; BP: boundary precision, the '
+          'share of region boundary pixels within 2 px of a true one; ASA: achievable segmentation '
           'accuracy; EV: explained variation of the colour; duration: mean frames from '
           'a region\'s first to its last; largest: the biggest region\'s share of the '
-          'voxels. Felzenszwalb\'s regions count per frame (its labels are not linked '
+          'voxels; edges: the share of pixels on a region boundary (ragged regions '
+          'have many, and a high BR for nothing). Felzenszwalb\'s regions count per frame (its labels are not linked '
           'in time). See docs/evaluation.md.')
 SLACK_BR = 0.02     # boundary recall may trail SLIC's by this much
 MOST_OF_IT = 0.5    # no region may hold more than this share where the truth has none
@@ -31,7 +36,7 @@ MOST_OF_IT = 0.5    # no region may hold more than this share where the truth ha
 def cell(scores, key, fmt):
     if key not in scores:
         return '–'
-    value = scores[key] * 100 if key == 'largest' else scores[key]
+    value = scores[key] * 100 if key in ('largest', 'edges') else scores[key]
     return fmt % value
 
 
@@ -108,25 +113,28 @@ def oversized_levels(result):
     return [k + 1 for k, level in enumerate(result['pipeline']) if level['largest'] > MOST_OF_IT]
 
 
+def side_by_side(mine, slic, keys):
+    """'pipeline / SLIC' cells of KEYS, '–' where the clip has no truth."""
+    return ['%.3f / %.3f' % (mine[key], slic[key]) if key in mine else '–' for key in keys]
+
+
 def summary(results, title):
     lines = ['# The pipeline beside SLIC at matched counts: %s' % title, '',
              'Bar: UE at most SLIC\'s and BR at least SLIC\'s − %.2f on clips with truth; '
              'EV at least SLIC\'s on real video; no level with a region of more than %d %% '
              'of the voxels where the truth has none.' % (SLACK_BR, MOST_OF_IT * 100), '',
              '| clip | level | regions (SLIC) | UE pipeline / SLIC | BR pipeline / SLIC '
-             '| EV pipeline / SLIC | largest | bar |',
-             '|---|---:|---:|---|---|---|---:|---|']
+             '| BP pipeline / SLIC | EV pipeline / SLIC | largest | bar |',
+             '|---|---:|---:|---|---|---|---|---:|---|']
     tally = []
     for name, result in results.items():
         passed = 0
         rows = verdicts(result)
         for k, mine, slic, failed in rows:
-            pair = lambda key, fmt: ('%s / %s' % (fmt % mine[key], fmt % slic[key])
-                                     if key in mine else '–')
-            lines.append('| %s | %d | %d (%s) | %s | %s | %s | %.0f %% | %s |' % (
-                name, k + 1, mine['count'], runs_text(slic), pair('ue', '%.3f'),
-                pair('br', '%.3f'), pair('ev', '%.3f'), 100 * mine['largest'],
-                'met' if not failed else 'missed: ' + ', '.join(failed)))
+            lines.append('| %s | %d | %d (%s) | %s | %.0f %% | %s |' % (
+                name, k + 1, mine['count'], runs_text(slic),
+                ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'bp', 'ev'])),
+                100 * mine['largest'], 'met' if not failed else 'missed: ' + ', '.join(failed)))
             passed += not failed
         oversized = oversized_levels(result)
         tally.append('%s: met at %d of %d levels%s' % (
@@ -140,16 +148,14 @@ def summary(results, title):
 def compact(results, title):
     """Three compared levels per clip (finest, middle, coarsest): the
     pipeline beside SLIC, for the README."""
-    lines = ['| clip | regions | UE pipeline / SLIC | BR pipeline / SLIC | EV pipeline / SLIC |',
-             '|---|---:|---|---|---|']
+    lines = ['| clip | regions | UE pipeline / SLIC | BR pipeline / SLIC | BP pipeline / SLIC '
+             '| EV pipeline / SLIC |', '|---|---:|---|---|---|---|']
     for name, result in results.items():
         rows = verdicts(result)
         for k, mine, slic, _ in [rows[i] for i in sorted({0, len(rows) // 2, len(rows) - 1})
                                  if rows]:
-            pair = lambda key, fmt: ('%s / %s' % (fmt % mine[key], fmt % slic[key])
-                                     if key in mine else '–')
-            lines.append('| %s | %d | %s | %s | %s |' % (
-                name, mine['count'], pair('ue', '%.3f'), pair('br', '%.3f'), pair('ev', '%.3f')))
+            lines.append('| %s | %d | %s |' % (
+                name, mine['count'], ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'bp', 'ev']))))
     return '\n'.join(lines + ['', '(%s)' % title, ''])
 
 
@@ -158,8 +164,8 @@ def plots(results, folder):
     written = []
     style = {'pipeline': ('o-', 'C0'), 'SLIC': ('s--', 'C1'), 'Felzenszwalb': ('^:', 'C2')}
     for name, result in results.items():
-        keys = (['ue', 'br', 'asa', 'ev', 'duration', 'largest'] if result['truth']
-                else ['ev', 'duration', 'largest'])
+        keys = (['ue', 'br', 'bp', 'asa', 'ev', 'duration', 'largest', 'edges']
+                if result['truth'] else ['ev', 'duration', 'largest', 'edges'])
         rows = (len(keys) + 2) // 3
         figure, axes = plt.subplots(rows, 3, figsize=(11, 3.2 * rows + 0.4), squeeze=False)
         runs = [('pipeline', result['pipeline'])]
@@ -180,6 +186,8 @@ def plots(results, folder):
             axis.set_xlabel('regions')
             axis.set_title(NAMES[key], fontsize=9)
             axis.grid(True, which='both', alpha=0.3)
+        for axis in axes.ravel()[len(keys):]:
+            axis.set_visible(False)
         axes[0][0].legend(fontsize=7)
         figure.suptitle('%s: %s' % (name, result['about']), fontsize=10)
         figure.tight_layout()

@@ -77,6 +77,16 @@ class BoundaryRecall(unittest.TestCase):
                 self.assertAlmostEqual(
                     metrics.boundary_recall(labels, self.TRUTH, tolerance), recall)
 
+    def test_precision_is_recall_the_other_way_round(self):
+        # a second edge in the labels, 4 pixels from the true one: all true
+        # boundary pixels are found, half the region's are near one
+        labels = edge_at(2) + edge_at(6)
+        self.assertAlmostEqual(metrics.boundary_recall(labels, self.TRUTH, 1), 1.0)
+        self.assertAlmostEqual(metrics.boundary_precision(labels, self.TRUTH, 1), 0.5)
+        # boundary pixels: column 2 of the truth, 4 of 32 pixels
+        self.assertAlmostEqual(metrics.boundary_share(self.TRUTH), 4 / 32)
+        self.assertAlmostEqual(metrics.boundary_share(labels), 8 / 32)
+
     def test_frames_are_scored_on_their_own(self):
         truth = np.concatenate([self.TRUTH, self.TRUTH])
         # frame 0 finds the edge; frame 1 is one region with a label of its
@@ -150,9 +160,9 @@ class RegionsInTime(unittest.TestCase):
     def test_score_without_truth_leaves_out_the_truth_scores(self):
         labels = volume([[1, 2]])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)))
-        self.assertEqual(sorted(out), ['duration', 'ev', 'largest', 'regions'])
+        self.assertEqual(sorted(out), ['duration', 'edges', 'ev', 'largest', 'regions'])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)), truth=labels)
-        self.assertEqual((out['ue'], out['br'], out['asa']), (0.0, 1.0, 1.0))
+        self.assertEqual((out['ue'], out['br'], out['bp'], out['asa']), (0.0, 1.0, 1.0, 1.0))
 
 
 if __name__ == '__main__':
