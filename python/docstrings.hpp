@@ -23,9 +23,11 @@ Arrays
     a list, an array of bools, integers or floats of at most 64 bits, in any
     order.
 
-    The function returns None. It releases the GIL while it runs, so that
-    threads can run calls on different arrays at once; no other thread may
-    change or resize the arrays of a call while it runs.
+    The function returns None: it writes into the memory of the arrays you
+    pass, so every view of that memory sees the change. It releases the GIL
+    while it runs, so that threads can run calls on different arrays at
+    once; no other thread may change or resize the arrays of a call while it
+    runs.
 )doc";
 
 inline const std::string module = R"doc(The inner loops of a region-merging segmentation of video, in place on NumPy arrays.
