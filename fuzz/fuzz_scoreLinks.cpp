@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LinkPlan plans[] = {
         {LinkOrder::edgeOrder, 1, false, 0},        {LinkOrder::histogramPasses, 1, true, 0},
         {LinkOrder::histogramPasses, 2, false, 0},  {LinkOrder::histogramPasses, 8, true, 0},
-        {LinkOrder::rowBands, 1, true, 1 + in.count(4)},
+        {LinkOrder::rowBands, in.flag() ? 8 : 1, true, 1 + in.count(4)},
     };
     const Outcome o = strategy == 5 ? scoreLinks(edges.data(), E, nodeData, R, C, hist.data(), H)
                                     : scoreLinksWithPlan(plans[strategy], edges.data(), E, nodeData, R, C,

@@ -25,26 +25,28 @@ enum class LinkOrder {
 
 struct LinkPlan {
     LinkOrder order;
-    int32_t lanes;         // histogram passes: edges per vector, 1 for one by one
+    int32_t lanes;         // edges per vector, 1 for one by one
     bool prefetching;      // histogram passes and bands: fetch the bins of short runs ahead
     int32_t bandsPerSide;  // row bands
 };
 
-// Bands pay where the bins a pass reads outgrow what the second-level TLB maps
-// on 4 KiB pages, a few times the L2 cache on the cores measured so far; where
-// there are enough bands a side to narrow the span much; and where each page
-// of a pair of bands is read often enough. Without these limits, small
-// problems and short histograms over few edges ran up to 60 % slower.
+// Bands pay where the bins of one pass span more than the caches and the
+// second-level TLB serve well: kPassSpanPerL2 times the L2 cache, which on the
+// cores measured so far (1 and 2 MiB of L2, a TLB of 1536 to 2048 pages of
+// 4 KiB) is where the histogram passes fell behind the bands. Besides, there
+// must be enough bands a side to narrow the span much, and each page of a pair
+// of bands must be read often enough. Below these limits the passes, with
+// their vector lanes, ran up to 60 % faster than the bands.
+inline constexpr int32_t kPassSpanPerL2 = 16;
 inline constexpr int32_t kMinReadsPerBandPage = 16;
 inline constexpr int32_t kRowsPerPage = 4096 / sizeof(double);
-inline constexpr int32_t kTlbReachPerL2 = 8;
 
 inline bool bandsPay(RowBands bands, int32_t E, int32_t nodeRows, const HistogramTable& table, CacheSizes caches)
 {
     if (bands.perSide < kMinBandsPerSide) return false;
     // In doubles: a product of absurd counts may leave 64 bits, never the range of a double.
-    const double binBytes = static_cast<double>(table.totalBins()) * nodeRows * sizeof(double);
-    if (binBytes < static_cast<double>(kTlbReachPerL2) * static_cast<double>(caches.level2)) return false;
+    const double passBytes = static_cast<double>(table.longestRun()) * nodeRows * sizeof(double);
+    if (passBytes < static_cast<double>(kPassSpanPerL2) * static_cast<double>(caches.level2)) return false;
     // E / perSide^2 edges a pair read 2 * total bins from 2 * total * rows per
     // band / kRowsPerPage pages, with rows per band about nodeRows / perSide.
     return static_cast<int64_t>(E) * kRowsPerPage >=
@@ -58,9 +60,9 @@ inline LinkPlan chooseLinkPlan(const double* edges, int32_t E, int32_t nodeRows,
 {
     const bool scattered = edgeRowsScattered(edges, edges + E, E);
     if (scattered) {
-        const RowBands bands = rowBandsFor(nodeRows, E, BandChainHeads::capacity(table.longestRun()));
+        const RowBands bands = rowBandsFor(nodeRows, E);
         if (bandsPay(bands, E, nodeRows, table, caches))
-            return LinkPlan{LinkOrder::rowBands, 1, true, bands.perSide};
+            return LinkPlan{LinkOrder::rowBands, widest, true, bands.perSide};
     }
     return LinkPlan{LinkOrder::histogramPasses, widest, scattered, 0};
 }
@@ -80,18 +82,16 @@ inline Outcome runLinkPlan(LinkPlan plan, const HistogramTable& table, double* e
         overlaps(weights, edgeCount, histColumns, 2 * static_cast<size_t>(H)))
         return scoreLinksInEdgeOrder<Distance>(edges, E, nodes, nodeRows, nodeColumns, histColumns, H);
 
-    const int32_t shortRun = plan.prefetching ? kPrefetchBins : 0;
+    const int32_t widest = widestLanes();
+    const int32_t lanes = plan.lanes < widest ? plan.lanes : widest;
     if (plan.order == LinkOrder::rowBands) {
-        const RowBands bands =
-            rowBandsOf(nodeRows, plan.bandsPerSide, BandChainHeads::capacity(table.longestRun()));
-        if (bands.perSide >= 1) {
-            scoreLinksByRowBands<Distance>(edges, E, nodes, nodeRows, table, bands, shortRun);
+        if (const RowBands bands = rowBandsOf(nodeRows, plan.bandsPerSide); bands.perSide >= 1) {
+            scoreLinksByRowBands<Distance>(edges, E, nodes, nodeRows, table, bands, lanes,
+                                           plan.prefetching ? kPrefetchBins : 0);
             return succeeded();
         }
     }
-    const int32_t widest = widestLanes();
-    scoreLinksByHistogramPasses<Distance>(edges, E, nodes, nodeRows, table, plan.lanes < widest ? plan.lanes : widest,
-                                          plan.prefetching);
+    scoreLinksByHistogramPasses<Distance>(edges, E, nodes, nodeRows, table, lanes, plan.prefetching);
     return succeeded();
 }
 

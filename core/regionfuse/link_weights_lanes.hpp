@@ -1,19 +1,19 @@
 // Several edges side by side in one vector, one edge per lane: lane l of every
-// vector belongs to edge i + l, and its sums, quotients and products are the
+// vector belongs to one edge, and its sums, quotients and products are the
 // operations of that edge, in its own order. Only which edges share an
 // instruction changes, never what an edge computes.
 //
 // SSE2 (2 lanes) is the baseline of x86-64; AVX2 (4) and AVX-512 (8) are
-// built into the same file and taken where the processor has them.
+// built into the same file and taken where the processor has them. One lane
+// is a plain double, with the branch that skips the empty bins.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <type_traits>
 
 #include <regionfuse/lane_vector.hpp>
 #include <regionfuse/link_weights_plain.hpp>
-#include <regionfuse/one_based_index.hpp>
 #include <regionfuse/prefetch.hpp>
 
 namespace regionfuse {
@@ -35,27 +35,12 @@ inline int32_t widestLanes()
 
 // The lanes a run of bins gets within maxLanes: as many as the two buffers of
 // kMaxHistBins doubles hold, that many edges' bins side by side.
-inline int32_t lanesFor(HistogramRun run, int32_t maxLanes)
+inline int32_t lanesFor(int32_t binCount, int32_t maxLanes)
 {
     for (int32_t lanes = maxLanes; lanes > 1; lanes /= 2)
-        if (run.binCount <= kMaxHistBins / lanes) return lanes;
+        if (binCount <= kMaxHistBins / lanes) return lanes;
     return 1;
 }
-
-// One pass of one histogram over edges [0, E) in groups of `lanes`, each edge
-// multiplying its factor into products[i] (or starting it, for the first
-// histogram). `ahead` edges ahead, the bins are fetched meanwhile.
-struct LanePass {
-    const double* nodes;
-    int32_t nodeRows;
-    HistogramRun run;
-    const double* firstIds;
-    const double* secondIds;
-    double* products;
-    int32_t E;
-    bool firstHistogram;
-    int32_t ahead;
-};
 
 inline void prefetchBins(const double* nodes, int32_t nodeRows, HistogramRun run, int32_t a, int32_t b)
 {
@@ -67,94 +52,95 @@ inline void prefetchBins(const double* nodes, int32_t nodeRows, HistogramRun run
 }
 
 #if REGIONFUSE_LANES
-
-// Returns how many edges it weighed, a multiple of L; the rest are left to
-// the caller. The run must have at least one bin and at most kMaxHistBins / L.
-template <class Distance, int L>
-[[gnu::always_inline]] inline int32_t passInLanes(const LanePass& p)
+template <int L>
+using LaneValues = std::conditional_t<L == 1, double, Lanes<L>>;
+template <class V>
+[[gnu::always_inline]] inline void setLane(V& v, int32_t l, double x)
 {
-    using V = Lanes<L>;
-    V bufferA[kMaxHistBins / L];
-    V bufferB[kMaxHistBins / L];
-    const int32_t n = p.run.binCount;
-    const double* firstColumn = p.nodes + static_cast<ptrdiff_t>(p.run.firstColumn) * p.nodeRows;
-    int32_t i = 0;
-    for (; i <= p.E - L; i += L) {
-        if (p.ahead > 0 && i < p.E - p.ahead - L)
-            for (int32_t l = 0; l < L; ++l)
-                prefetchBins(p.nodes, p.nodeRows, p.run, toZeroBased(p.firstIds[i + p.ahead + l]),
-                             toZeroBased(p.secondIds[i + p.ahead + l]));
-        ptrdiff_t a[L];
-        ptrdiff_t b[L];
-        for (int32_t l = 0; l < L; ++l) {
-            a[l] = toZeroBased(p.firstIds[i + l]);
-            b[l] = toZeroBased(p.secondIds[i + l]);
-        }
-        V sumA{};
-        V sumB{};
-        const double* column = firstColumn;
-        for (int32_t k = 0; k < n; ++k, column += p.nodeRows) {
-            V x;
-            V y;
-            for (int32_t l = 0; l < L; ++l) {
-                x[l] = column[a[l]];
-                y[l] = column[b[l]];
-            }
-            bufferA[k] = x;
-            bufferB[k] = y;
-            sumA = sumA + x;
-            sumB = sumB + y;
-        }
-        const V f = Distance::similarity(bufferA, bufferB, n, sumA, sumB);
-        V product = V{} + 1.0;
-        if (!p.firstHistogram) std::memcpy(&product, p.products + i, sizeof product);
-        product = product * f;
-        std::memcpy(p.products + i, &product, sizeof product);
-    }
-    return i;
+    v[l] = x;
 }
-
-template <class Distance>
-inline int32_t passInLanes2(const LanePass& p)
+template <class V>
+[[gnu::always_inline]] inline double getLane(const V& v, int32_t l)
 {
-    return passInLanes<Distance, 2>(p);
+    return v[l];
 }
-
-#if defined(__x86_64__)
-template <class Distance>
-__attribute__((target("avx2"))) inline int32_t passInLanes4(const LanePass& p)
-{
-    return passInLanes<Distance, 4>(p);
-}
-
-template <class Distance>
-__attribute__((target("avx512f"))) inline int32_t passInLanes8(const LanePass& p)
-{
-    return passInLanes<Distance, 8>(p);
-}
-#endif
-
-#endif
-
-// The edges of one pass that `lanes` lanes weigh, from the first on; the
-// caller weighs the rest one by one. `lanes` must be one the processor runs.
-template <class Distance>
-inline int32_t passInLanes(const LanePass& p, int32_t lanes)
-{
-#if REGIONFUSE_LANES
-    switch (lanes) {
-#if defined(__x86_64__)
-    case 8: return passInLanes8<Distance>(p);
-    case 4: return passInLanes4<Distance>(p);
-#endif
-    case 2: return passInLanes2<Distance>(p);
-    default: return 0;
-    }
 #else
-    (void)p;
-    (void)lanes;
-    return 0;
+template <int L>
+using LaneValues = double;
 #endif
+[[gnu::always_inline]] inline void setLane(double& v, int32_t, double x) { v = x; }
+[[gnu::always_inline]] inline double getLane(const double& v, int32_t) { return v; }
+
+// The factor of one histogram for the L edges joining rows a[l] and b[l]:
+// their bins gathered lane by lane into the buffers, in bin order, with
+// their running sums. The run must have at most kMaxHistBins / L bins.
+template <class Distance, int L>
+[[gnu::always_inline]] inline LaneValues<L> factorInLanes(const double* nodes, int32_t nodeRows, HistogramRun run,
+                                                          const ptrdiff_t* a, const ptrdiff_t* b,
+                                                          LaneValues<L>* bufferA, LaneValues<L>* bufferB)
+{
+    using V = LaneValues<L>;
+    // A run of no bins reads nothing, and its first column may lie anywhere,
+    // so no pointer is formed from it; 1.0 - 0.0 * 0.5 is exactly 1.0.
+    if (run.binCount <= 0) return V{} + 1.0;
+    V sumA{};
+    V sumB{};
+    const double* column = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows;
+    for (int32_t k = 0; k < run.binCount; ++k, column += nodeRows) {
+        V x;
+        V y;
+        for (int32_t l = 0; l < L; ++l) {
+            setLane(x, l, column[a[l]]);
+            setLane(y, l, column[b[l]]);
+        }
+        bufferA[k] = x;
+        bufferB[k] = y;
+        sumA = sumA + x;
+        sumB = sumB + y;
+    }
+    return Distance::similarity(bufferA, bufferB, run.binCount, sumA, sumB);
+}
+
+// Runs kernel.template run<L>() in code built for the vector width of L
+// lanes; `lanes` must be 1 or a width the processor runs.
+template <class Kernel>
+inline auto runInLanes1(Kernel& kernel)
+{
+    return kernel.template run<1>();
+}
+#if REGIONFUSE_LANES
+template <class Kernel>
+inline auto runInLanes2(Kernel& kernel)
+{
+    return kernel.template run<2>();
+}
+#if defined(__x86_64__)
+template <class Kernel>
+__attribute__((target("avx2"))) inline auto runInLanes4(Kernel& kernel)
+{
+    return kernel.template run<4>();
+}
+template <class Kernel>
+__attribute__((target("avx512f"))) inline auto runInLanes8(Kernel& kernel)
+{
+    return kernel.template run<8>();
+}
+#endif
+#endif
+
+template <class Kernel>
+inline auto runInLanes(int32_t lanes, Kernel& kernel)
+{
+    switch (lanes) {
+#if REGIONFUSE_LANES && defined(__x86_64__)
+    case 8: return runInLanes8(kernel);
+    case 4: return runInLanes4(kernel);
+#endif
+#if REGIONFUSE_LANES
+    case 2: return runInLanes2(kernel);
+#endif
+    default: return runInLanes1(kernel);
+    }
 }
 
 }  // namespace regionfuse

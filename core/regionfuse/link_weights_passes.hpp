@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <regionfuse/link_weights_lanes.hpp>
 #include <regionfuse/link_weights_plain.hpp>
@@ -50,39 +51,68 @@ inline bool edgeRowsScattered(const double* firstIds, const double* secondIds, i
     return 2 * nearPairs < samples;
 }
 
-// Each pass weighs its edges `lanes` at a time (1: one by one), fewer where a
-// run's bins would not fit the buffers that many times; the edges left over
-// at the end go one by one. With `prefetching`, short runs fetch the bins of
-// the edges ahead.
+// One pass of one histogram over the edges from `begin` on, each edge
+// multiplying its factor into products[i] (or starting it, for the first
+// histogram); `ahead` edges ahead, the bins are fetched meanwhile.
+template <class Distance>
+struct HistogramPass {
+    const double* nodes;
+    int32_t nodeRows;
+    HistogramRun histogram;
+    const double* firstIds;
+    const double* secondIds;
+    double* products;
+    int32_t begin;
+    int32_t E;
+    bool firstHistogram;
+    int32_t ahead;
+
+    // L edges at a time, as far as whole groups go; returns where it stopped.
+    template <int L>
+    [[gnu::always_inline]] int32_t run()
+    {
+        using V = LaneValues<L>;
+        V bufferA[kMaxHistBins / L];
+        V bufferB[kMaxHistBins / L];
+        int32_t i = begin;
+        for (; i <= E - L; i += L) {
+            // The ids were all checked, and this path never writes them.
+            if (ahead > 0 && i < E - ahead - L)
+                for (int32_t l = 0; l < L; ++l)
+                    prefetchBins(nodes, nodeRows, histogram, toZeroBased(firstIds[i + ahead + l]),
+                                 toZeroBased(secondIds[i + ahead + l]));
+            ptrdiff_t a[L];
+            ptrdiff_t b[L];
+            for (int32_t l = 0; l < L; ++l) {
+                a[l] = toZeroBased(firstIds[i + l]);
+                b[l] = toZeroBased(secondIds[i + l]);
+            }
+            const V f = factorInLanes<Distance, L>(nodes, nodeRows, histogram, a, b, bufferA, bufferB);
+            V product = V{} + 1.0;
+            if (!firstHistogram) std::memcpy(&product, products + i, sizeof product);
+            product = product * f;
+            std::memcpy(products + i, &product, sizeof product);
+        }
+        return i;
+    }
+};
+
+// Each pass weighs its edges `lanes` at a time, fewer where a run's bins
+// would not fit the buffers that many times, and the edges left over at the
+// end one by one. With `prefetching`, short runs fetch the bins of the edges
+// ahead.
 template <class Distance>
 inline void scoreLinksByHistogramPasses(double* edges, int32_t E, const double* nodes, int32_t nodeRows,
                                         const HistogramTable& table, int32_t lanes, bool prefetching)
 {
-    double bufferA[kMaxHistBins];
-    double bufferB[kMaxHistBins];
-    const double* firstIds = edges;
-    const double* secondIds = edges + E;
     double* weights = edges + 2 * static_cast<ptrdiff_t>(E);
     for (int32_t j = 0; j < table.rows(); ++j) {
         const HistogramRun run = table.run(j);
-        const int32_t ahead = prefetching ? prefetchDistance(run) : 0;
-        int32_t i = 0;
-        if (run.binCount > 0) {
-            const int32_t width = lanesFor(run, lanes);
-            if (width > 1)
-                i = passInLanes<Distance>(
-                    LanePass{nodes, nodeRows, run, firstIds, secondIds, weights, E, j == 0, ahead * width}, width);
-        }
-        for (; i < E; ++i) {
-            // The ids were all checked, and this path never writes them.
-            if (ahead > 0 && i < E - ahead)
-                prefetchBins(nodes, nodeRows, run, toZeroBased(firstIds[i + ahead]),
-                             toZeroBased(secondIds[i + ahead]));
-            const double product = j == 0 ? 1.0 : weights[i];
-            const double f = histogramSimilarity<Distance>(nodes, nodeRows, toZeroBased(firstIds[i]),
-                                                           toZeroBased(secondIds[i]), run, bufferA, bufferB);
-            weights[i] = product * f;
-        }
+        const int32_t width = lanesFor(run.binCount, lanes);
+        const int32_t ahead = prefetching ? prefetchDistance(run) * width : 0;
+        HistogramPass<Distance> pass{nodes, nodeRows, run, edges, edges + E, weights, 0, E, j == 0, ahead};
+        pass.begin = runInLanes(width, pass);
+        runInLanes(1, pass);
     }
     for (int32_t i = 0; i < E; ++i) weights[i] = 1.0 - (table.rows() == 0 ? 1.0 : weights[i]);
 }

@@ -131,7 +131,8 @@ TEST(ScoreLinksOrder, EveryPlanGivesTheBitsOfTheWrittenOrder)
     std::vector<LinkPlan> plans = {{LinkOrder::edgeOrder, 1, false, 0}};
     for (const int32_t lanes : {1, 2, 4, 8})
         for (const bool prefetching : {false, true}) plans.push_back({LinkOrder::histogramPasses, lanes, prefetching, 0});
-    for (const int32_t perSide : {1, 3, 40}) plans.push_back({LinkOrder::rowBands, 1, true, perSide});
+    for (const int32_t lanes : {1, 2, 8})
+        for (const int32_t perSide : {1, 3, 40}) plans.push_back({LinkOrder::rowBands, lanes, true, perSide});
 
     std::printf("lanes this processor runs: up to %d\n", static_cast<int>(widestLanes()));
     for (const int32_t R : {9, 3000}) {
@@ -156,8 +157,8 @@ TEST(ScoreLinksOrder, EveryPlanGivesTheBitsOfTheWrittenOrder)
     }
 }
 
-// The choice: bands only for edges that join rows far apart, whose bins
-// outgrow the caches, with room for the chain heads and enough reads per page;
+// The choice: bands only for edges that join rows far apart, where a pass
+// would span far more than the caches, with enough edges per pair of bands and reads per page;
 // else the histogram passes, at the widest lanes, prefetching only for
 // scattered edges.
 TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
@@ -172,12 +173,12 @@ TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
         LinkOrder order;
     };
     const std::vector<Case> cases = {
-        {3000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, false, LinkOrder::rowBands},
-        {3000, 20000, {2, 1, 385, 384}, false, LinkOrder::rowBands},  // heads for 8 bands a side
-        {3000, 20000, {1, 7, 400, 2}, false, LinkOrder::histogramPasses},  // no room for heads
-        {3000, 20000, {1, 9, 5, 12}, false, LinkOrder::histogramPasses},   // bins within the caches
-        {3000, 20000, {}, false, LinkOrder::histogramPasses},
-        {3000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true, LinkOrder::histogramPasses},
+        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, false, LinkOrder::rowBands},
+        {30000, 20000, {2, 1, 385, 384}, false, LinkOrder::rowBands},
+        {30000, 2000, {1, 7, 400, 2}, false, LinkOrder::histogramPasses},  // too few edges for 8 bands a side
+        {30000, 20000, {1, 9, 40, 12}, false, LinkOrder::histogramPasses},   // a pass within the caches
+        {30000, 20000, {}, false, LinkOrder::histogramPasses},
+        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true, LinkOrder::histogramPasses},
         {300000, 20000, {1, 16}, false, LinkOrder::histogramPasses},  // too few reads per page
     };
     for (const Case& c : cases) {
@@ -204,7 +205,7 @@ TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
 TEST(ScoreLinksOrder, RowBandsCoverEveryRowInOrder)
 {
     for (const int32_t R : {1, 8, 9, 1000, 3001, 200000, 2147483647}) {
-        const RowBands bands = rowBandsFor(R, 2147483647, 1600);
+        const RowBands bands = rowBandsFor(R, 2147483647);
         ASSERT_GE(bands.perSide, 1) << R;
         ASSERT_LE(bands.perSide, R < 40 ? R : 40) << R;
         int32_t previous = 0;

@@ -38,9 +38,9 @@ function test_differential_weights ()
                  @ref_scoreLinks, {E, N, H}, {'EDGES'});
   end
 
-  % enough edges over enough rows, and enough bins, that the edges are
-  % weighted by pairs of bands of rows, chained through column 3, in place of
-  % the histogram passes
+  % scattered edges over many rows with runs of 100 bins, which fit the
+  % buffers of only 4 edges side by side, and short runs, which fit 8 and
+  % fetch the bins of the edges ahead
   [E, N, H] = ref_banded_hist ();
   ref_compare ('scoreLinks banded', 'scoreLinks', @ref_scoreLinks, {E, N, H}, {'EDGES'});
 

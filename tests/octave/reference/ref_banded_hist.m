@@ -1,7 +1,9 @@
 function [E, N, H] = ref_banded_hist ()
-  % Input for scoreLinks with enough edges over enough rows, and enough bins,
-  % that the edges are weighted by pairs of bands of rows, chained through
-  % column 3, in place of the histogram passes.
+  % Input for scoreLinks with scattered edges over many rows, runs of 100 bins
+  % and short runs. It took the row bands while they paid on the bins of all
+  % runs; now that they need a single pass to span far more than the caches,
+  % arrays this small take the histogram passes, and the core tests and the
+  % fuzzer force the bands.
   rand ('state', 3001);
   randn ('state', 3001);
   [E, N, H] = ref_random_hist (struct ('nodes', 12000, 'edges', 16384, 'toobig', 0, 'special', 0.01));
