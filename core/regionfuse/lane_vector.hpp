@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // GCC's and Clang's vector extension; elsewhere every loop runs one lane wide.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
@@ -49,5 +50,26 @@ template <class Mask, class Values, class Term>
 }
 
 #endif
+
+// The values of L lanes: one lane is a plain double.
+#if REGIONFUSE_LANES
+template <int L>
+using LaneValues = std::conditional_t<L == 1, double, Lanes<L>>;
+template <class V>
+[[gnu::always_inline]] inline void setLane(V& v, int32_t l, double x)
+{
+    v[l] = x;
+}
+template <class V>
+[[gnu::always_inline]] inline double getLane(const V& v, int32_t l)
+{
+    return v[l];
+}
+#else
+template <int L>
+using LaneValues = double;
+#endif
+[[gnu::always_inline]] inline void setLane(double& v, int32_t, double x) { v = x; }
+[[gnu::always_inline]] inline double getLane(const double& v, int32_t) { return v; }
 
 }  // namespace regionfuse

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include <regionfuse/lane_vector.hpp>
 #include <regionfuse/link_weights_plain.hpp>
@@ -49,56 +48,6 @@ inline void prefetchBins(const double* nodes, int32_t nodeRows, HistogramRun run
         prefetch(column + a);
         prefetch(column + b);
     }
-}
-
-#if REGIONFUSE_LANES
-template <int L>
-using LaneValues = std::conditional_t<L == 1, double, Lanes<L>>;
-template <class V>
-[[gnu::always_inline]] inline void setLane(V& v, int32_t l, double x)
-{
-    v[l] = x;
-}
-template <class V>
-[[gnu::always_inline]] inline double getLane(const V& v, int32_t l)
-{
-    return v[l];
-}
-#else
-template <int L>
-using LaneValues = double;
-#endif
-[[gnu::always_inline]] inline void setLane(double& v, int32_t, double x) { v = x; }
-[[gnu::always_inline]] inline double getLane(const double& v, int32_t) { return v; }
-
-// The factor of one histogram for the L edges joining rows a[l] and b[l]:
-// their bins gathered lane by lane into the buffers, in bin order, with
-// their running sums. The run must have at most kMaxHistBins / L bins.
-template <class Distance, int L>
-[[gnu::always_inline]] inline LaneValues<L> factorInLanes(const double* nodes, int32_t nodeRows, HistogramRun run,
-                                                          const ptrdiff_t* a, const ptrdiff_t* b,
-                                                          LaneValues<L>* bufferA, LaneValues<L>* bufferB)
-{
-    using V = LaneValues<L>;
-    // A run of no bins reads nothing, and its first column may lie anywhere,
-    // so no pointer is formed from it; 1.0 - 0.0 * 0.5 is exactly 1.0.
-    if (run.binCount <= 0) return V{} + 1.0;
-    V sumA{};
-    V sumB{};
-    const double* column = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows;
-    for (int32_t k = 0; k < run.binCount; ++k, column += nodeRows) {
-        V x;
-        V y;
-        for (int32_t l = 0; l < L; ++l) {
-            setLane(x, l, column[a[l]]);
-            setLane(y, l, column[b[l]]);
-        }
-        bufferA[k] = x;
-        bufferB[k] = y;
-        sumA = sumA + x;
-        sumB = sumB + y;
-    }
-    return Distance::similarity(bufferA, bufferB, run.binCount, sumA, sumB);
 }
 
 // Runs kernel.template run<L>() in code built for the vector width of L

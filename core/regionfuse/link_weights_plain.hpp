@@ -132,29 +132,44 @@ struct ChiSquared {
     }
 };
 
-// One edge's factor for one histogram: the bins of rows a and b gathered into
-// the buffers in bin order, with their running sums.
-template <class Distance>
-inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t a, int32_t b,
-                                  HistogramRun run, double* bufferA, double* bufferB)
+// The factor of one histogram for the L edges joining rows a[l] and b[l]:
+// their bins gathered lane by lane into the buffers, in bin order, with
+// their running sums. The run must have at most kMaxHistBins / L bins.
+template <class Distance, int L>
+[[gnu::always_inline]] inline LaneValues<L> factorInLanes(const double* nodes, int32_t nodeRows, HistogramRun run,
+                                                          const ptrdiff_t* a, const ptrdiff_t* b,
+                                                          LaneValues<L>* bufferA, LaneValues<L>* bufferB)
 {
+    using V = LaneValues<L>;
     // A run of no bins reads nothing, and its first column may lie anywhere,
     // so no pointer is formed from it; 1.0 - 0.0 * 0.5 is exactly 1.0.
-    if (run.binCount <= 0) return 1.0;
-    const double* columnA = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + a;
-    const double* columnB = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows + b;
-    double sumA = 0.0;
-    double sumB = 0.0;
-    for (int32_t k = 0; k < run.binCount; ++k) {
-        const ptrdiff_t offset = static_cast<ptrdiff_t>(k) * nodeRows;
-        const double x = columnA[offset];
-        const double y = columnB[offset];
+    if (run.binCount <= 0) return V{} + 1.0;
+    V sumA{};
+    V sumB{};
+    const double* column = nodes + static_cast<ptrdiff_t>(run.firstColumn) * nodeRows;
+    for (int32_t k = 0; k < run.binCount; ++k, column += nodeRows) {
+        V x;
+        V y;
+        for (int32_t l = 0; l < L; ++l) {
+            setLane(x, l, column[a[l]]);
+            setLane(y, l, column[b[l]]);
+        }
         bufferA[k] = x;
         bufferB[k] = y;
         sumA = sumA + x;
         sumB = sumB + y;
     }
     return Distance::similarity(bufferA, bufferB, run.binCount, sumA, sumB);
+}
+
+// One edge's factor for one histogram, its bins read from rows a and b.
+template <class Distance>
+inline double histogramSimilarity(const double* nodes, int32_t nodeRows, int32_t a, int32_t b,
+                                  HistogramRun run, double* bufferA, double* bufferB)
+{
+    const ptrdiff_t rowA = a;
+    const ptrdiff_t rowB = b;
+    return factorInLanes<Distance, 1>(nodes, nodeRows, run, &rowA, &rowB, bufferA, bufferB);
 }
 
 // The weight of an edge joining rows a and b: 1 - (((1.0 * f1) * f2) ... * fH),
