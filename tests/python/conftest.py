@@ -22,7 +22,9 @@ def run_octave(code):
     if not (MEX_DIR / "scoreLinks.mex").exists():
         pytest.fail(f"no Octave plug-ins in {MEX_DIR}: build them first (make python-test does)")
     script = f"addpath('{MEX_DIR}'); addpath('{HERE}'); {code}"
-    subprocess.run(OCTAVE + ["--eval", script], check=True)
+    # Octave runs as built, also when this process has a sanitizer preloaded
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    subprocess.run(OCTAVE + ["--eval", script], check=True, env=env)
 
 
 def fortran(values, rows=None, columns=None):
