@@ -1,5 +1,6 @@
 """Tables (markdown) and plots of the evaluation's results."""
 
+import math
 import os
 
 import matplotlib
@@ -85,24 +86,39 @@ def table(results, title):
     return '\n'.join(lines)
 
 
+def failed_checks(result, mine, slic):
+    failed = []
+    if result['truth']:
+        if mine['ue'] > slic['ue']:
+            failed.append('UE')
+        if mine['br'] < slic['br'] - SLACK_BR:
+            failed.append('BR')
+    elif mine['ev'] < slic['ev']:
+        failed.append('EV')
+    return failed
+
+
+def nearest_run(scores):
+    """Of the runs behind interpolated scores, the one closest in count."""
+    return min(scores['runs'], key=lambda run: abs(math.log(run['count'] / scores['target'])))
+
+
 def verdicts(result):
-    """Per compared level: (level, pipeline, SLIC, [failed checks])."""
+    """Per compared level: (level, pipeline, SLIC, [failed checks], [failed
+    checks against SLIC's run nearest in count, not interpolated])."""
     out = []
     for k in result['compared']:
         mine = result['pipeline'][k]
         slic = baseline_at(result, 'SLIC', mine['count'])
         if slic is None:
             continue
-        failed = []
-        if result['truth']:
-            if mine['ue'] > slic['ue']:
-                failed.append('UE')
-            if mine['br'] < slic['br'] - SLACK_BR:
-                failed.append('BR')
-        elif mine['ev'] < slic['ev']:
-            failed.append('EV')
-        out.append((k, mine, slic, failed))
+        out.append((k, mine, slic, failed_checks(result, mine, slic),
+                    failed_checks(result, mine, nearest_run(slic))))
     return out
+
+
+def verdict_text(failed):
+    return 'met' if not failed else 'missed: ' + ', '.join(failed)
 
 
 def oversized_levels(result):
@@ -122,23 +138,27 @@ def summary(results, title):
     lines = ['# The pipeline beside SLIC at matched counts: %s' % title, '',
              'Bar: UE at most SLIC\'s and BR at least SLIC\'s − %.2f on clips with truth; '
              'EV at least SLIC\'s on real video; no level with a region of more than %d %% '
-             'of the voxels where the truth has none.' % (SLACK_BR, MOST_OF_IT * 100), '',
+             'of the voxels where the truth has none. Where SLIC\'s scores are interpolated '
+             'between two runs (regions a–b), the last column judges against the run nearest '
+             'in count instead.' % (SLACK_BR, MOST_OF_IT * 100), '',
              '| clip | level | regions (SLIC) | UE pipeline / SLIC | BR pipeline / SLIC '
-             '| BP pipeline / SLIC | EV pipeline / SLIC | largest | bar |',
-             '|---|---:|---:|---|---|---|---|---:|---|']
+             '| BP pipeline / SLIC | EV pipeline / SLIC | largest | bar | bar, nearest run |',
+             '|---|---:|---:|---|---|---|---|---:|---|---|']
     tally = []
     for name, result in results.items():
-        passed = 0
+        passed = passed_nearest = 0
         rows = verdicts(result)
-        for k, mine, slic, failed in rows:
-            lines.append('| %s | %d | %d (%s) | %s | %.0f %% | %s |' % (
+        for k, mine, slic, failed, failed_nearest in rows:
+            lines.append('| %s | %d | %d (%s) | %s | %.0f %% | %s | %s |' % (
                 name, k + 1, mine['count'], runs_text(slic),
                 ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'bp', 'ev'])),
-                100 * mine['largest'], 'met' if not failed else 'missed: ' + ', '.join(failed)))
+                100 * mine['largest'], verdict_text(failed),
+                verdict_text(failed_nearest) if len(slic['runs']) > 1 else ''))
             passed += not failed
+            passed_nearest += not failed_nearest
         oversized = oversized_levels(result)
-        tally.append('%s: met at %d of %d levels%s' % (
-            name, passed, len(rows),
+        tally.append('%s: met at %d of %d levels (%d against the nearest runs)%s' % (
+            name, passed, len(rows), passed_nearest,
             '; a region over %d %% at level %s' % (MOST_OF_IT * 100, ', '.join(map(str, oversized)))
             if oversized else ''))
     lines += ['', '; '.join(tally) + '.', '']
@@ -152,7 +172,7 @@ def compact(results, title):
              '| EV pipeline / SLIC |', '|---|---:|---|---|---|---|']
     for name, result in results.items():
         rows = verdicts(result)
-        for k, mine, slic, _ in [rows[i] for i in sorted({0, len(rows) // 2, len(rows) - 1})
+        for k, mine, slic, _, _ in [rows[i] for i in sorted({0, len(rows) // 2, len(rows) - 1})
                                  if rows]:
             lines.append('| %s | %d | %s |' % (
                 name, mine['count'], ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'bp', 'ev']))))
