@@ -125,8 +125,12 @@ if ~isempty(truth)
         scores(k).br, scores(k).asa);
   end
 end
-stages = stage();
-say('\n stage               seconds   peak memory so far   resident after\n');
+[stages, own_peaks] = stage();
+if own_peaks
+  say('\n stage               seconds   peak memory          resident after\n');
+else
+  say('\n stage               seconds   peak so far          resident after\n');
+end
 for k = 1:numel(stages)
   say(' %-18s %8.2f   %15s     %12s\n', stages(k).name, stages(k).seconds, ...
       gigabytes(stages(k).peak), gigabytes(stages(k).resident));
@@ -141,19 +145,22 @@ if nargout == 0
 end
 end
 
-function taken = stage(name, seconds, text)
-% One line per stage as it ends, and a row of the closing summary. Peaks are
-% the process's highest resident memory so far, which nothing resets.
+function [taken, own_peaks] = stage(name, seconds, text)
+% One line per stage as it ends, and a row of the closing summary. The peak
+% is reset after each stage where the system allows it, so that each row
+% holds its own stage's peak; elsewhere it is the process's peak so far.
 % stage() hands over the rows so far and starts a new table.
-persistent rows
+persistent rows reset
 if nargin == 0 || isempty(rows)
   taken = rows;
+  own_peaks = reset;
   rows = struct('name', {}, 'seconds', {}, 'peak', {}, 'resident', {});
+  [~, ~, reset] = process_memory(true);
   if nargin == 0
     return;
   end
 end
-[peak, resident] = process_memory();
+[peak, resident, reset] = process_memory(true);
 rows(end + 1) = struct('name', name, 'seconds', seconds, 'peak', peak, 'resident', resident);
 say('  %-18s %6.2f s  %s  (peak %s)\n', name, seconds, text, gigabytes(peak));
 end
