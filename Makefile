@@ -15,7 +15,7 @@ EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotl
 CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench octave-pkg deps clean python python-deps python-test
+.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench bench-memory octave-pkg deps clean python python-deps python-test
 
 all: build
 
@@ -107,6 +107,14 @@ bench: deps
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 	$(BUILD_DIR)/bench/core_bench
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('$(BUILD_DIR)/bench/mex'); addpath('bench'); run_benchmarks"
+
+# Seconds and peak memory of the voxel stage at 40 frames of 768x576, each
+# way in an Octave process of its own (figures, not a test; about 4 minutes
+# and 8 GB at the peak of the whole-graph way).
+bench-memory: plugins ffmpeg
+	@for mode in lean whole supervoxels pipeline; do \
+	  $(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('bench'); voxel_memory('$$mode')"; \
+	done
 
 # The Octave package: $(BUILD_DIR)/regionfuse-<version>.tar.gz, for pkg install.
 octave-pkg: $(BUILD_DIR)/CMakeCache.txt

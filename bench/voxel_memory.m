@@ -1,10 +1,11 @@
 function voxel_memory(mode, frames, width)
 % VOXEL_MEMORY  Seconds and peak memory of the voxel stage at a real size,
 %   by default 40 frames of 768x576 (17.7 M voxels): figures, not a test.
-%   MODE  'lean'      voxel_regions, the edges in buckets
-%         'whole'     build_voxel_graph and one fuseAlikeRegions call over
-%                     the whole sorted edge list
-%         'pipeline'  segment_video, every stage
+%   MODE  'lean'         voxel_regions, the edges in buckets
+%         'whole'        build_voxel_graph and one fuseAlikeRegions call over
+%                        the whole sorted edge list: the same unions
+%         'supervoxels'  the whole voxel stage: voxel_regions, merge_by_means
+%         'pipeline'     segment_video, every stage
 %   The clip is the first FRAMES frames of OpenCV's vtest.avi (pedestrians,
 %   768x576) at WIDTH pixels (0: full size), or a generated clip of that
 %   size when the video is not on this machine. Run each mode in an Octave
@@ -58,18 +59,20 @@ switch mode
     [~, count, roots] = root_labels(NODESPARENTS);
     extents = NODES(roots, [2 8:13]); %#ok<NASGU>
     clear NODES NODESPARENTS;
+  case 'supervoxels'
+    [~, count] = supervoxels(features, p);
   case 'pipeline'
     result = segment_video(video, p);
     count = result.levels(1).count;
   otherwise
-    error('bench:mode', 'MODE is lean, whole or pipeline, not %s', mode);
+    error('bench:mode', 'MODE is lean, whole, supervoxels or pipeline, not %s', mode);
 end
 seconds = toc(started);
 peak = process_memory();
 fprintf('%-8s %7.1f s  peak %5.2f GB = %5.1f bytes per voxel  (%.2f GB = %.1f B/voxel before: %s)\n', ...
         mode, seconds, peak / 2^30, peak / voxels, before / 2^30, before / voxels, ...
         ternary(strcmp(mode, 'pipeline'), 'Octave and the video', 'Octave and the features'));
-fprintf('         %d regions after fuseAlikeRegions (level 1 for the pipeline)\n', count);
+fprintf('         %d regions (after fuseAlikeRegions; the supervoxels for the last two)\n', count);
 end
 
 function machine()

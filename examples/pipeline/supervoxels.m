@@ -7,19 +7,15 @@ function [labels, count, extents] = supervoxels(features, p)
 %   EXTENTS  COUNT x 7: size, timeMin, timeMax, span1Min, span1Max,
 %            span2Min, span2Max of each region
 %
-%   fuseAlikeRegions walks the 6-connected voxel graph lightest edge first
+%   fuseAlikeRegions walks the 6-connected voxel graph (build_voxel_graph;
+%   voxel_regions builds it in slabs and walks it in buckets of weight, for
+%   the same unions in a fraction of the memory) lightest edge first
 %   and unites two regions while their colour distance stays within each
 %   one's internal difference plus SCALE over its mean frame area. A small
 %   SCALE keeps these fragments inside object boundaries; merge_by_means
 %   then grows them by their mean colours and absorbs the ones too small.
-[H, W, T, C] = size(features);
-[EDGES, NODES, NODESPARENTS] = build_voxel_graph(features);
-fuseAlikeRegions(EDGES, NODES, NODESPARENTS, p.SCALE, 0, false);
-clear EDGES;
-[labels, count, roots] = root_labels(NODESPARENTS);
-extents = NODES(roots, [2 8:13]);
-clear NODES NODESPARENTS roots;
-labels = reshape(labels, H, W, T);
+C = size(features, 4);
+[labels, count, extents] = voxel_regions(features, p.SCALE);
 [labels, count, extents] = merge_by_means(labels, count, extents, ...
     reshape(features, [], C), p);
 end
