@@ -245,8 +245,11 @@ GENERATED = {'meadow': meadow, 'wall': wall, 'dunes': dunes}
 
 # ---- real video ------------------------------------------------------------
 
+# Real videos of opencv-doc, each used where this machine has it (some
+# releases ship only some of them).
 REAL_VIDEOS = {
     'pedestrians': 'vtest.avi',
+    'tree': 'tree.avi',
 }
 REAL_FOLDERS = ['/usr/share/doc/opencv-doc/examples/data']
 

@@ -197,8 +197,10 @@ def main():
         CLIPS[clip['name']] = clip
     if not CLIPS:
         sys.exit('No clips: known are %s' % ', '.join(list(clips.GENERATED) + list(clips.REAL_VIDEOS)))
-    if names is None and not any(c['truth'] is None for c in CLIPS.values()):
-        print('No real video found (opencv-doc\'s vtest.avi): generated clips only.')
+    missing = [clips.REAL_VIDEOS[n] for n in clips.REAL_VIDEOS
+               if n not in CLIPS and (names is None or n in names)]
+    if missing:
+        print('Not on this machine (opencv-doc): %s, left out.' % ', '.join(missing))
     files = {n: save_clip(c, os.path.join(args.output, 'clips')) for n, c in CLIPS.items()}
     print('Clips (%d frames of %dx%d): %s  [%.1f s]' % (
         clips.FRAMES, clips.WIDTH, clips.HEIGHT, ', '.join(CLIPS), time.time() - started))
