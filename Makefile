@@ -58,20 +58,25 @@ test: deps test-deps
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder.
+# make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder,
+# WINDOW=frames OVERLAP=frames MEMORY=gigabytes for long videos.
 # The values reach Octave through the environment, never through the text of
 # a command, so that no name can change what runs.
 demo: export REGIONFUSE_DEMO_SOURCE = $(or $(VIDEO),$(FRAMES))
 demo: export REGIONFUSE_DEMO_MAX_FRAMES = $(MAX_FRAMES)
 demo: export REGIONFUSE_DEMO_WIDTH = $(WIDTH)
 demo: export REGIONFUSE_DEMO_OUT = $(OUT)
+demo: export REGIONFUSE_DEMO_WINDOW = $(WINDOW)
+demo: export REGIONFUSE_DEMO_OVERLAP = $(OVERLAP)
+demo: export REGIONFUSE_DEMO_MEMORY = $(MEMORY)
 demo: plugins $(if $(VIDEO),ffmpeg)
 	@if [ -n "$$REGIONFUSE_DEMO_SOURCE" ] && [ -n "$(and $(VIDEO),$(FRAMES))" ]; then \
 	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
 	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
 	  demo_video_segmentation(getenv('REGIONFUSE_DEMO_SOURCE'), \
 	    'MAX_FRAMES', getenv('REGIONFUSE_DEMO_MAX_FRAMES'), 'WIDTH', getenv('REGIONFUSE_DEMO_WIDTH'), \
-	    'OUT', getenv('REGIONFUSE_DEMO_OUT'))"
+	    'OUT', getenv('REGIONFUSE_DEMO_OUT'), 'WINDOW', getenv('REGIONFUSE_DEMO_WINDOW'), \
+	    'OVERLAP', getenv('REGIONFUSE_DEMO_OVERLAP'), 'MEMORY', getenv('REGIONFUSE_DEMO_MEMORY'))"
 
 # Video files are decoded by Debian's ffmpeg.
 ffmpeg:

@@ -14,6 +14,12 @@ function result = demo_video_segmentation(source, varargin)
 %     'WIDTH'       shrink wider frames to this many pixels (default 240;
 %                   0: keep the full size)
 %     'OUT'         folder for the pictures (default examples/output)
+%     'WINDOW'      longer clips are segmented in windows of this many frames
+%                   that overlap, region ids carried across (segment_windows),
+%                   the levels written to OUT/levels (default 0: as many
+%                   frames as a window's run fits in MEMORY)
+%     'OVERLAP'     frames two windows share (default 8)
+%     'MEMORY'      gigabytes a window's run may take (default 2)
 %   Values may also be given as text, as `make demo` passes them. A cap that
 %   applies is said, with the option that lifts it.
 %   R = demo_video_segmentation(...)   also returns the levels' labels
@@ -29,7 +35,8 @@ CLIP_SIZE = [120 160];     % height and width, pixels
 CLIP_NOISE = 0.02;         % spread of the noise added to each pixel (0 to 1)
 CLIP_SEED = 7;             % fixes the generated textures and the noise
 % Your own frames: the defaults of the options
-defaults = struct('MAX_FRAMES', 40, 'WIDTH', 240, 'OUT', '');
+defaults = struct('MAX_FRAMES', 40, 'WIDTH', 240, 'OUT', '', 'WINDOW', 0, 'OVERLAP', 8, 'MEMORY', 2);
+BYTES_PER_VOXEL = 300;     % the pipeline's peak per voxel, measured, with room
 % The segmentation itself: segmentation_defaults in ../pipeline
 % Pictures and scores
 SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread
@@ -59,6 +66,7 @@ say('Hierarchical video segmentation with regionfuse\n');
 
 started = tic;
 truth = [];
+windowed = false;
 if isempty(source)
   clip = make_clip(struct('frames', CLIP_FRAMES, 'height', CLIP_SIZE(1), ...
                           'width', CLIP_SIZE(2), 'noise', CLIP_NOISE, ...
@@ -66,19 +74,51 @@ if isempty(source)
   video = clip.video;
   truth = clip.truth;
   what = sprintf('generated clip, %s', clip.source);
+  [H, W, ~, T] = size(video);
 else
   clip = open_frames(source, opts.MAX_FRAMES, opts.WIDTH);
   for k = 1:numel(clip.notes)
     say('  note: %s\n', clip.notes{k});
   end
-  video = clip.read(1, clip.frames);
   what = clip.what;
-  clear clip;                 % the decoded copy on disk is no longer needed
+  [H, W, T] = deal(clip.height, clip.width, clip.frames);
+  window = opts.WINDOW;
+  if window == 0
+    window = max(2 * opts.OVERLAP + 1, floor(opts.MEMORY * 2^30 / (BYTES_PER_VOXEL * H * W)));
+  end
+  windowed = T > window;
+  if ~windowed
+    video = clip.read(1, T);
+    clear clip;               % the decoded copy on disk is no longer needed
+  end
 end
-[H, W, ~, T] = size(video);
 stage('clip', toc(started), sprintf('%d frames of %dx%d: %s', T, W, H, what));
 
-result = segment_video(video, params, @stage);
+frames = unique(round(linspace(1, T, min(SHOW_FRAMES, T))));
+middle = ceil(T / 2);
+numbers = 1:T;                % frame numbers of the frames in VIDEO
+if windowed
+  say(['  note: %d frames in windows of %d that overlap by %d (WINDOW=%d, OVERLAP=%d; ' ...
+       'WINDOW=0 fits them to MEMORY=%g GB); levels go to %s\n'], T, min(window, T), ...
+      opts.OVERLAP, opts.WINDOW, opts.OVERLAP, opts.MEMORY, fullfile(output_folder, 'levels'));
+  numbers = unique([frames middle]);
+  result = segment_windows(clip, params, struct('window', window, 'overlap', opts.OVERLAP, ...
+                                                'out', fullfile(output_folder, 'levels'), ...
+                                                'keep', numbers), @stage);
+  % The pictures need only the frames they show.
+  video = zeros(H, W, 3, numel(numbers));
+  for j = 1:numel(numbers)
+    video(:, :, :, j) = clip.read(numbers(j), numbers(j));
+  end
+  clear clip;
+  for k = 1:numel(result.levels)
+    result.levels(k).ids = result.levels(k).kept;
+  end
+  [~, frames] = ismember(frames, numbers);
+  [~, middle] = ismember(middle, numbers);
+else
+  result = segment_video(video, params, @stage);
+end
 
 started = tic;
 levels = result.levels;
@@ -94,7 +134,6 @@ started = tic;
 if exist(output_folder, 'dir') ~= 7
   mkdir(output_folder);
 end
-frames = unique(round(linspace(1, T, min(SHOW_FRAMES, T))));
 shown = unique(round(linspace(1, numel(levels), min(SHOW_LEVELS, numel(levels)))));
 columns = struct('title', {'input'}, 'ids', {[]});
 if ~isempty(truth)
@@ -103,16 +142,15 @@ end
 for k = shown
   columns(end + 1) = level_column(levels(k), k); %#ok<AGROW>
 end
-write_png(render_montage(video, columns, frames), fullfile(output_folder, 'montage.png'));
+write_png(render_montage(video, columns, frames, [], numbers), fullfile(output_folder, 'montage.png'));
 % Every level at the middle frame, five to a row.
-middle = ceil(T / 2);
 rows = {};
 for first = 1:5:numel(levels)
   row = columns(1);
   for k = first:min(first + 4, numel(levels))
     row(end + 1) = level_column(levels(k), k); %#ok<AGROW>
   end
-  rows{end + 1} = render_montage(video, row, middle); %#ok<AGROW>
+  rows{end + 1} = render_montage(video, row, middle, [], numbers); %#ok<AGROW>
 end
 write_png(stack(rows), fullfile(output_folder, 'hierarchy.png'));
 stage('pictures', toc(started), sprintf('montage.png (%d frames x %d levels), hierarchy.png', ...
@@ -138,7 +176,7 @@ end
 say('\nDone in %.1f s. Pictures: %s\n', toc(total), output_folder);
 say('  montage.png    rows: frames; columns: input%s, then levels from the supervoxels up\n', ...
     truth_note(truth));
-say('  hierarchy.png  every level at frame %d\n', middle);
+say('  hierarchy.png  every level at frame %d\n', numbers(middle));
 say('  Each region keeps its colour in every frame and at every level it survives.\n');
 if nargout == 0
   clear result;
@@ -192,7 +230,11 @@ for k = 1:2:numel(args)
       continue;               % an unset make variable: the default
     end
     number = str2double(value);
-    if isnan(number) || number < 0 || number ~= round(number)
+    if strcmp(name, 'MEMORY')
+      if ~(number > 0 && number < Inf)
+        error('demo:options', 'MEMORY must be a number of gigabytes above 0, not %s', value);
+      end
+    elseif isnan(number) || number < 0 || number ~= round(number)
       error('demo:options', '%s must be a whole number of 0 or more, not %s', name, value);
     end
     value = number;

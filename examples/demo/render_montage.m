@@ -1,4 +1,4 @@
-function img = render_montage(video, columns, frames, max_width)
+function img = render_montage(video, columns, frames, max_width, numbers)
 % RENDER_MONTAGE  A picture of a segmented clip: one row per frame in
 %   FRAMES, one column per element of COLUMNS, a struct array with fields
 %     title  text above the column
@@ -10,8 +10,12 @@ function img = render_montage(video, columns, frames, max_width)
 %   Frames are shrunk by a whole factor until the picture is at most
 %   MAX_WIDTH pixels wide (default 1800: a screen), and the lettering grows
 %   with the frames, so that both stay readable on a screen.
+%   NUMBERS(t) is the number to write beside frame t of VIDEO (default t).
 if nargin < 4 || isempty(max_width)
   max_width = 1800;
+end
+if nargin < 5
+  numbers = 1:size(video, 4);
 end
 [H0, W0, ~, ~] = size(video);
 gap = 3;
@@ -43,7 +47,7 @@ for j = 1:cols
     end
     img(y0 + (1:H), x0 + (1:W), :) = tile;
     if j == 1
-      img = draw_text(img, sprintf('T%d', t), y0 + 2, 2, scale, [1 1 1]);
+      img = draw_text(img, sprintf('T%d', numbers(t)), y0 + 2, 2, scale, [1 1 1]);
     end
   end
 end

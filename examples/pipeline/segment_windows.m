@@ -1,0 +1,162 @@
+function result = segment_windows(clip, p, opts, report)
+% SEGMENT_WINDOWS  segment_video over a video longer than memory, in windows
+%   of frames that overlap; a region that lasts across a cut keeps its id.
+%   CLIP is a video (height x width x 3 x frames, RGB doubles in [0, 1]) or
+%   a struct with fields height, width, frames and read(first, last), which
+%   returns those frames as such a video (open_frames makes one).
+%   P are the parameters of segment_video (segmentation_defaults when []).
+%   OPTS fields (all optional):
+%     window   frames per window (default 40)
+%     overlap  frames that two neighbouring windows share (default 8)
+%     out      folder to write the levels to, one file per level and window
+%              ('' keeps them in memory, the default)
+%     keep     frames whose labels stay in memory when they go to disk
+%   REPORT(stage, seconds, text), when given, is called after each window.
+%
+%   Each window is segmented on its own. Its regions in the overlap are then
+%   matched with those of the window before, level by level: a region takes
+%   the id of the earlier region that holds most of its overlap when it
+%   holds most of that region's too. Frames before the middle of an overlap
+%   come from the earlier window, the rest from the later one. Levels are
+%   those of the first window; a later window with fewer levels repeats its
+%   coarsest.
+%
+%   RESULT.levels(k).labels  height x width x frames, 1 to count (in memory),
+%                  .ids      the same ids (a region keeps its id across cuts)
+%                  .count    regions of level k over the whole video
+%                  .kept     labels of the frames OPTS.keep, 1 to count
+%   RESULT.windows  first and last frame of each window, and the frames it
+%                   wrote; RESULT.files{k, w}: the file of level k, window w.
+%   A file holds labels (uint32, height x width x frames written), first and
+%   last (the frames, counted from 1), level and window; it is a MAT file
+%   of version 7 (scipy.io.loadmat reads it). OPTS.out also gets
+%   segmentation.mat with windows, counts and files.
+if nargin < 2 || isempty(p)
+  p = segmentation_defaults();
+end
+if nargin < 3
+  opts = struct();
+end
+if nargin < 4
+  report = [];
+end
+opts = with_defaults(opts, struct('window', 40, 'overlap', 8, 'out', '', 'keep', []));
+if isnumeric(clip)
+  video = clip;
+  clip = struct('height', size(video, 1), 'width', size(video, 2), 'frames', size(video, 4), ...
+                'read', @(a, b) video(:, :, :, a:b));
+end
+T = clip.frames;
+L = max(1, min(opts.window, T));
+O = min(max(0, opts.overlap), L - 1);
+starts = 1;
+while starts(end) + L - 1 < T
+  starts(end + 1) = starts(end) + L - O; %#ok<AGROW>
+end
+ends = min(T, starts + L - 1);
+% Window w writes frames written(w, 1) to written(w, 2).
+written = [[1; starts(2:end)' + ceil(O / 2)], [starts(2:end)' + ceil(O / 2) - 1; T]];
+result.windows = [starts', ends', written];
+in_memory = isempty(opts.out);
+if ~in_memory && exist(opts.out, 'dir') ~= 7
+  mkdir(opts.out);
+end
+shape = [clip.height clip.width];
+
+for w = 1:numel(starts)
+  started = tic;
+  r = segment_video(clip.read(starts(w), ends(w)), p);
+  if w == 1
+    K = numel(r.levels);
+    counts = zeros(K, 1);
+    before = cell(K, 1);                % the earlier window's overlap
+    result.files = cell(K, numel(starts));
+    if in_memory
+      labels = cell(K, 1);
+      [labels{:}] = deal(zeros([shape T]));
+    end
+    kept = cell(K, 1);
+    [kept{:}] = deal(zeros([shape numel(opts.keep)]));
+  end
+  span = written(w, 1) - starts(w) + 1:written(w, 2) - starts(w) + 1;
+  for k = 1:K
+    local = r.levels(min(k, end)).labels;
+    n = r.levels(min(k, end)).count;
+    id = zeros(n, 1);                   % the id of each of the window's regions
+    if w > 1 && O > 0
+      id = carried_ids(local(:, :, 1:O), before{k}, n);
+    end
+    present = false(n, 1);
+    present(local(:, :, span)) = true;
+    fresh = find(present & id == 0);
+    id(fresh) = counts(k) + (1:numel(fresh))';
+    counts(k) = counts(k) + numel(fresh);
+    ids = id(local(:, :, span));
+    ids = reshape(ids, [shape numel(span)]);
+    if in_memory
+      labels{k}(:, :, written(w, 1):written(w, 2)) = ids;
+    else
+      result.files{k, w} = fullfile(opts.out, sprintf('level%02d_window%03d.mat', k, w));
+      save_labels(result.files{k, w}, uint32(ids), written(w, :), k, w);
+    end
+    [here, at] = ismember(opts.keep, written(w, 1):written(w, 2));
+    kept{k}(:, :, here) = ids(:, :, at(here));
+    % What the next window matches against: this one's last O frames.
+    before{k} = struct('labels', local(:, :, end - O + 1:end), 'id', id);
+  end
+  clear r local ids;
+  if ~isempty(report)
+    report(sprintf('window %d of %d', w, numel(starts)), toc(started), ...
+           sprintf('frames %d to %d, wrote %d to %d: %s regions', starts(w), ends(w), ...
+                   written(w, 1), written(w, 2), mat2str(counts(min(K, [1 K]))')));
+  end
+end
+
+result.levels = struct('labels', {}, 'ids', {}, 'count', {}, 'kept', {});
+for k = 1:K
+  result.levels(k).count = counts(k);
+  result.levels(k).kept = kept{k};
+  if in_memory
+    result.levels(k).labels = labels{k};
+    result.levels(k).ids = labels{k};
+    labels{k} = [];
+  end
+end
+if ~in_memory
+  windows = result.windows;
+  files = result.files;
+  save(fullfile(opts.out, 'segmentation.mat'), 'windows', 'counts', 'files', '-v7');
+end
+end
+
+function id = carried_ids(overlap, before, n)
+% Ids of the window's N regions from the earlier window's regions in the
+% same frames: a region and an earlier one that each hold most of the
+% other's overlap voxels are one region. Earlier regions not yet written
+% have id 0, and so does a region matched with one.
+id = zeros(n, 1);
+m = accumarray([overlap(:), before.labels(:)], 1, [n, numel(before.id)]);
+[best, earlier] = max(m, [], 2);
+[~, back] = max(m, [], 1);
+mutual = best > 0 & back(earlier)' == (1:n)';
+mine = best > sum(m, 2) / 2;
+total = sum(m, 1);
+theirs = best > total(earlier)' / 2;
+one = mutual & mine & theirs;
+id(one) = before.id(earlier(one));
+end
+
+function save_labels(path, labels, frames, level, window)
+first = frames(1);
+last = frames(2);
+save(path, 'labels', 'first', 'last', 'level', 'window', '-v7');
+end
+
+function opts = with_defaults(opts, defaults)
+names = fieldnames(defaults);
+for k = 1:numel(names)
+  if ~isfield(opts, names{k}) || (isempty(opts.(names{k})) && ~strcmp(names{k}, 'keep'))
+    opts.(names{k}) = defaults.(names{k});
+  end
+end
+end
