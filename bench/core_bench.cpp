@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <regionfuse/link_weights.hpp>
@@ -13,6 +14,8 @@
 #include <regionfuse/merge_scan.hpp>
 #include <regionfuse/region_graph.hpp>
 #include <regionfuse/scatter_add.hpp>
+
+#include "machine_limits.hpp"
 
 using namespace regionfuse;
 
@@ -162,8 +165,30 @@ void mergeBench(benchmark::State& state, Ids ids, Rule rule, double minNodes)
     state.counters["per_edge"] = perUnit(fresh.E);
 }
 
+// The machine's limits beside the loops (machine_limits.hpp): each iteration
+// measures the limit once more, and the counter holds its best figure.
+void limitBench(benchmark::State& state, const char* what, double size)
+{
+    double figure = 0.0;
+    for (auto _ : state) {
+        const std::string kind = what;
+        if (kind == "update") figure = bench::randomUpdateNs(static_cast<size_t>(size));
+        else if (kind == "load") figure = bench::randomLoadNs(static_cast<size_t>(size));
+        else if (kind == "read") figure = bench::sequentialReadGBs();
+        else figure = bench::divisionNs(static_cast<int32_t>(size));
+    }
+    state.counters[std::string(what) == "read" ? "GB_per_s" : "ns_each"] = figure;
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(limitBench, divide_1_lane, "divide", 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, divide_widest_lanes, "divide", widestLanes())->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, sequential_read, "read", 0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, load_over_3x16_bins_of_2e5_rows, "load", 2e5 * 48 * 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, load_over_216_bins_of_5e4_rows, "load", 5e4 * 216 * 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, update_over_1e6, "update", 1e6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(limitBench, update_over_1e8, "update", 1e8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(scoreLinksBench, random_3x16, Ids::random, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(scoreLinksBench, grid_3x16, Ids::grid, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_CAPTURE(scoreLinksBench, random_200_16, Ids::random, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);

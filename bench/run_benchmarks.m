@@ -5,6 +5,9 @@ function run_benchmarks (varargin)
   % variants give bit-identical results on its inputs. The variants of a case
   % run in turn, round after round, so that a busy machine slows them alike;
   % the figures are the medians, the ratios alternative / plug-in.
+  % Each case is also set against this machine's limit for the memory and
+  % arithmetic it needs, measured first in the same process (machineLimits):
+  % "plug-in / limit" is how far the plug-in stays from what the machine allows.
   % Run through `make bench`, which puts both MEX folders on the path; the
   % arguments pick sections ('scoreLinks', 'scatterAdd', 'merge', 'nowork'),
   % all of them by default.
@@ -18,17 +21,24 @@ function run_benchmarks (varargin)
   printf ('medians of %d rounds (%d for the Octave idioms of scoreLinks); ratio = alternative / plug-in\n', ...
           rounds ('all'), rounds ('idiom'));
   summary ('reset');
+  limits = machine_limits ();
 
   if (any (strcmp (sections, 'scoreLinks')))
-    bench_score_links ('random', 1e6, 2e5, [14 29; 30 45; 46 61]);
-    bench_score_links ('grid', 1e6, 2e5, [14 29; 30 45; 46 61]);
-    bench_score_links ('random', 2e5, 5e4, [14 213; 214 229]);
-    bench_score_links ('grid', 2e5, 5e4, [14 213; 214 229]);
+    % dense histograms of rand, and counts with most bins zero (3 of 16 bins,
+    % 10 of 200 non-zero), as a region's colour histogram has them; and a
+    % NODES of 2000 regions that the caches hold, against the arithmetic alone
+    for hist = {'dense', 'counts'}
+      bench_score_links ('random', 1e6, 2e5, [14 29; 30 45; 46 61], hist{1}, limits);
+      bench_score_links ('grid', 1e6, 2e5, [14 29; 30 45; 46 61], hist{1}, limits);
+      bench_score_links ('random', 2e5, 5e4, [14 213; 214 229], hist{1}, limits);
+      bench_score_links ('grid', 2e5, 5e4, [14 213; 214 229], hist{1}, limits);
+      bench_score_links ('random', 1e6, 2e3, [14 29; 30 45; 46 61], hist{1}, limits);
+    end
   end
 
   if (any (strcmp (sections, 'scatterAdd')))
-    bench_scatter_add (1e7, 1e6, 1.5);
-    bench_scatter_add (1e7, 1e8, 20);
+    bench_scatter_add (1e7, 1e6, 1.5, limits);
+    bench_scatter_add (1e7, 1e8, 20, limits);
   end
 
   if (any (strcmp (sections, 'merge')))
@@ -46,6 +56,51 @@ function run_benchmarks (varargin)
   end
 
   print_summary ();
+end
+
+% The machine's limits, measured once before the cases: ns per double divided
+% at one lane and at the widest lanes, sequential reads, and (on demand, per
+% size, see limit_for) random loads and random read-modify-writes.
+function limits = machine_limits ()
+  limits.lanes = machineLimits ('lanes');
+  limits.divide1 = machineLimits ('divide', 1);
+  limits.divide = machineLimits ('divide', limits.lanes);
+  limits.readGBs = machineLimits ('read');
+  limits.loads = containers.Map ('KeyType', 'double', 'ValueType', 'double');
+  limits.updates = containers.Map ('KeyType', 'double', 'ValueType', 'double');
+  printf ('\nMachine limits, measured here and now (best of 3):\n');
+  printf ('  division: %.2f ns per double one at a time, %.2f ns per double %d lanes wide\n', ...
+          limits.divide1, limits.divide, limits.lanes);
+  printf ('  sequential read: %.1f GB/s\n', limits.readGBs);
+  fflush (stdout);
+end
+
+% ns per random load over `bytes`, or per random read-modify-write of a double
+% over `elements`, measured the first time a case asks for it.
+function ns = limit_for (limits, kind, size)
+  if (strcmp (kind, 'load'))
+    store = limits.loads;
+  else
+    store = limits.updates;
+  end
+  if (! isKey (store, size))
+    store(size) = machineLimits (kind, size);
+    if (strcmp (kind, 'load'))
+      printf ('  limit: random loads, 16 in flight, over %.0f MB: %.2f ns each\n', size / 1e6, store(size));
+    else
+      printf ('  limit: random read-modify-writes over %s doubles: %.2f ns each\n', count_text (size), store(size));
+    end
+  end
+  ns = store(size);
+end
+
+% One line for the limit of a case: what the machine allows for the work the
+% case must do, and the plug-in's time over it.
+function report_limit (title, plugin_seconds, limit_seconds, what)
+  ratio = plugin_seconds / limit_seconds;
+  printf ('  %-22s %10.2f ms %9.2fx  plug-in / limit (%s)\n', 'machine limit', limit_seconds * 1e3, ratio, what);
+  summary ('add', {title, ['machine limit: ' what], limit_seconds, [], sprintf('plug-in / limit %.2fx', ratio), []});
+  fflush (stdout);
 end
 
 function n = rounds (kind)
@@ -170,6 +225,21 @@ function t = interleaved_medians (fs, limits)
   end
 end
 
+% Count histograms: in each row of each run of HIST_COLUMNS, `nonzero` bins at
+% random hold counts from 1 to 50, the others 0.
+function NODES = make_counts (NODES, HIST_COLUMNS)
+  for j = 1:rows (HIST_COLUMNS)
+    cols = HIST_COLUMNS(j, 1):HIST_COLUMNS(j, 2);
+    bins = numel (cols);
+    nonzero = max (1, round (bins * (3 / 16) * (bins <= 16) + 10 * (bins > 16)));
+    block = zeros (rows (NODES), bins);
+    [~, order] = sort (rand (rows (NODES), bins), 2);
+    picked = order(:, 1:nonzero);
+    block(sub2ind (size (block), repmat ((1:rows (NODES))', 1, nonzero), picked)) = randi (50, rows (NODES), nonzero);
+    NODES(:, cols) = block;
+  end
+end
+
 function [EDGES, NODES, PARENTS] = make_graph (E, R, features, ids)
   % Regions with sizes 1..100, time and span ranges of 1..10 steps starting
   % in 1..50, and features in [0, 1). Edges join uniform random regions, or
@@ -227,11 +297,14 @@ function W = idiom_score_links (EDGES, NODES, HIST_COLUMNS)
   W = 1 - P;
 end
 
-function bench_score_links (ids, E, R, HIST_COLUMNS)
+function bench_score_links (ids, E, R, HIST_COLUMNS, hist, limits)
   [EDGES, NODES] = make_graph (E, R, HIST_COLUMNS(end, 2) - 13, ids);
+  if (strcmp (hist, 'counts'))
+    NODES = make_counts (NODES, HIST_COLUMNS);
+  end
   counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
-  title = sprintf ('scoreLinks: %s edges over %s regions, histograms of %s bins, %s ids', count_text (E), ...
-                   count_text (R), strjoin (arrayfun (@num2str, counts', 'UniformOutput', false), ' + '), ids);
+  title = sprintf ('scoreLinks: %s edges over %s regions, %s histograms of %s bins, %s ids', count_text (E), ...
+                   count_text (R), hist, strjoin (arrayfun (@num2str, counts', 'UniformOutput', false), ' + '), ids);
   fast = own (EDGES);
   plain = own (EDGES);
   scoreLinks (fast, NODES, HIST_COLUMNS);
@@ -244,17 +317,31 @@ function bench_score_links (ids, E, R, HIST_COLUMNS)
                             @() plainScoreLinks(plain, NODES, HIST_COLUMNS), ...
                             @() idiom_score_links(EDGES, NODES, HIST_COLUMNS)}, ...
                            [rounds('all') rounds('all') rounds('idiom')]);
-  plain_target = [];
   if (strcmp (ids, 'random'))
-    plain_target = 1.5;
+    targets = {[], 3, 4};
+  else
+    targets = {[], 1.5, 20};
   end
-  report (title, checks, {'scoreLinks', 'plain transcription', 'Octave idiom'}, t, E * sum (counts), 'bin', ...
-          {[], plain_target, 10});
+  bins = E * sum (counts);
+  report (title, checks, {'scoreLinks', 'plain transcription', 'Octave idiom'}, t, bins, 'bin', targets);
+  % Three divisions a bin, at the widest lanes; on random ids also two loads
+  % a bin from random places in the columns of one histogram, the least that
+  % weighing one histogram of all edges at a time touches (the row bands,
+  % where they are taken, touch less and can beat it).
+  arithmetic = 3 * limits.divide * 1e-9 * bins;
+  if (strcmp (ids, 'random'))
+    span = R * max (counts) * 8;
+    memory = 2 * limit_for (limits, 'load', span) * 1e-9 * bins;
+    report_limit (title, t(1), max (arithmetic, memory), ...
+                  sprintf ('max of 3 divisions %.2f ms and 2 random loads a bin %.2f ms', arithmetic * 1e3, memory * 1e3));
+  else
+    report_limit (title, t(1), arithmetic, '3 divisions a bin, the rows cached');
+  end
 end
 
 % ---------------------------------------------------------------- scatterAdd
 
-function bench_scatter_add (n, N, target)
+function bench_scatter_add (n, N, target, limits)
   title = sprintf ('scatterAdd: %s values into %s elements, random positions', count_text (n), count_text (N));
   INDICES = randi (N, n, 1);
   VALUES = rand (n, 1);
@@ -276,7 +363,13 @@ function bench_scatter_add (n, N, target)
   t = interleaved_medians ({@() scatterAdd(TARGET, INDICES, VALUES), @() plainScatterAdd(TARGET, INDICES, VALUES), ...
                             @() accumulate(TARGET, INDICES, VALUES, N)}, rounds ('all') * [1 1 1]);
   report (title, checks, {'scatterAdd', 'plain transcription', 'TARGET + accumarray'}, t, n, 'value', ...
-          {[], 1.3, target});
+          {[], 1.0, target});
+  % One random read-modify-write a value, and INDICES read twice (checked,
+  % then used) with INCREMENTVALUES once.
+  update = limit_for (limits, 'update', N) * 1e-9 * n;
+  stream = 3 * 8 * n / (limits.readGBs * 1e9);
+  report_limit (title, t(1), update + stream, sprintf ('random updates %.2f ms + reading 24 bytes a value %.2f ms', ...
+                                                        update * 1e3, stream * 1e3));
 end
 
 function TARGET = accumulate (TARGET, INDICES, VALUES, N)
@@ -312,7 +405,7 @@ function bench_merge (name, scalars, what, ids, E0, N0, P0)
   same = all (cellfun (@bitwise_equal, results(1, :), results(2, :)));
   united = sum (results{1, 2}(:, 2) == 0);
   checks = {sprintf('plug-in = plain transcription, all three arrays (%d unions)', united), same};
-  report (title, checks, {name, 'plain transcription'}, median (times, 2), rows (E0), 'edge', {[], 1.2});
+  report (title, checks, {name, 'plain transcription'}, median (times, 2), rows (E0), 'edge', {[], 1.0});
 end
 
 % ---------------------------------------------------------------- no work

@@ -2,8 +2,10 @@
 // the two roots of an edge when the rule's criterion accepts them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include <regionfuse/overlap.hpp>
 #include <regionfuse/region_graph.hpp>
 #include <regionfuse/status.hpp>
 
@@ -22,6 +24,15 @@ enum class Verdict {
 //
 // MIN_NODES is compared with the running node count, which starts at the row
 // count of NODES in every call. Ordered comparisons: NaN never stops the scan.
+// Whether the two id columns of EDGES share memory with what a union writes.
+inline bool idsShareMemory(const RegionGraph& g)
+{
+    const size_t ids = 2 * static_cast<size_t>(g.edgeRows);
+    const size_t rows = static_cast<size_t>(g.nodeRows);
+    const size_t columns = static_cast<size_t>(g.nodeColumns < 0 ? 0 : g.nodeColumns);
+    return overlaps(g.edges, ids, g.nodes, rows * columns) || overlaps(g.edges, ids, g.parents, rows);
+}
+
 template <class Rule>
 Outcome mergeScan(const RegionGraph& g, double minNodes, Rule& rule)
 {
@@ -34,17 +45,20 @@ Outcome mergeScan(const RegionGraph& g, double minNodes, Rule& rule)
 
     double* const firstIds = g.edges;
     double* const secondIds = g.edges + g.edgeRows;
+    // The caller may pass one array as both EDGES and NODES, or as EDGES and
+    // NODESPARENTS: a union then writes sizes, weights or parents over the ids
+    // of later rows, so each id is checked again right before it is followed.
+    // Where the ids share no memory with either, only the scan writes them,
+    // and only with ids of roots.
+    const bool recheck = idsShareMemory(g);
     for (int32_t i = 0; i < g.edgeRows; ++i) {
         if (i > 0 && stopsBefore()) break;
 
-        // The caller may pass one array as both EDGES and NODES: a union then
-        // writes sizes and weights over the ids of later rows, so each id is
-        // checked again right before it is followed.
-        if (!isOneBasedIndex(firstIds[i], g.nodeRows))
+        if (recheck && !isOneBasedIndex(firstIds[i], g.nodeRows))
             return outOfRange(Status::badEdgeId, i, edgecol::first, g.nodeRows);
         const int32_t p = findRoot(g.parents, g.nodeRows, toZeroBased(firstIds[i]));
         if (p == kNoRoot) return failure(Status::parentCycle, i, edgecol::first);
-        if (!isOneBasedIndex(secondIds[i], g.nodeRows))
+        if (recheck && !isOneBasedIndex(secondIds[i], g.nodeRows))
             return outOfRange(Status::badEdgeId, i, edgecol::second, g.nodeRows);
         const int32_t q = findRoot(g.parents, g.nodeRows, toZeroBased(secondIds[i]));
         if (q == kNoRoot) return failure(Status::parentCycle, i, edgecol::second);

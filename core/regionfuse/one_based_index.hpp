@@ -5,6 +5,13 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define REGIONFUSE_SSE2 1
+#else
+#define REGIONFUSE_SSE2 0
+#endif
+
 namespace regionfuse {
 
 inline constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -18,32 +25,32 @@ inline bool isOneBasedIndex(double v, int64_t count)
     return v >= 1.0 && v < static_cast<double>(count) + 1.0;
 }
 
-// The first k whose values[k] isOneBasedIndex refuses for count, or -1. A
-// value p passes when 1.0 <= p < count + 1.0, which for the bits of p read
-// as an unsigned integer is one subtraction and one comparison: positive
-// doubles order like their bits, and negatives, zeros, NaN and infinities
-// fall outside the span. Counted without branches in blocks, which keeps the
-// check at the pace of reading the values; the exact test then finds the index.
+// The first k whose values[k] isOneBasedIndex refuses for count, or -1.
+// Blocks are first tested without branches, two values at a time with the
+// same two ordered comparisons in SSE2 lanes (NaN fails both), which
+// keeps the check at the pace of reading the values; only a block with a
+// refused value is searched for its index.
 inline int32_t firstNonIndex(const double* values, int32_t n, int64_t count)
 {
     constexpr int32_t kBlock = 512;
-    const double one = 1.0;
     const double top = static_cast<double>(count) + 1.0;
-    uint64_t oneBits;
-    uint64_t topBits;
-    std::memcpy(&oneBits, &one, sizeof oneBits);
-    std::memcpy(&topBits, &top, sizeof topBits);
-    const uint64_t span = topBits - oneBits;
     for (int32_t start = 0; start < n; start += kBlock) {
         const int32_t end = n - start < kBlock ? n : start + kBlock;
-        int32_t outside = 0;
-        for (int32_t k = start; k < end; ++k) {
-            uint64_t bits;
-            std::memcpy(&bits, values + k, sizeof bits);
-            outside += bits - oneBits >= span;
+        bool outside = false;
+        int32_t k = start;
+#if REGIONFUSE_SSE2
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d below = _mm_set1_pd(top);
+        __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; k + 2 <= end; k += 2) {
+            const __m128d v = _mm_loadu_pd(values + k);
+            inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(v, one), _mm_cmplt_pd(v, below)));
         }
-        if (outside > 0)
-            for (int32_t k = start; k < end; ++k)
+        outside = _mm_movemask_pd(inside) != 3;
+#endif
+        for (; k < end; ++k) outside = outside || !isOneBasedIndex(values[k], count);
+        if (outside)
+            for (k = start; k < end; ++k)
                 if (!isOneBasedIndex(values[k], count)) return k;
     }
     return -1;

@@ -189,6 +189,38 @@ TEST(MergeScan, IdsOverwrittenByAUnionAreRefusedWhenRead)
     EXPECT_EQ(parents[1], 1.0);  // row 1's union stays, row 2's first id was followed
 }
 
+// The scan re-reads ids checked only where a union can write over them: where
+// the two id columns of EDGES share a double with NODES or NODESPARENTS. One
+// buffer holds all three, placed next to each other, overlapping by one
+// double, or apart; a weight column over NODES shares no id.
+TEST(MergeScan, IdsShareMemoryExactlyWhereAUnionCanWriteThem)
+{
+    std::vector<double> buffer(200, 1.0);
+    double* base = buffer.data();
+    const int32_t E = 4;  // ids: 8 doubles
+    const int32_t R = 2;  // NODES: 26 doubles, parents: 2
+    struct Case {
+        const char* what;
+        ptrdiff_t edges, nodes, parents;
+        bool shared;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"apart", 0, 50, 100, false},
+             {"NODES right after the ids", 0, 8, 100, false},
+             {"NODES right before the ids", 26, 0, 100, false},
+             {"NODES over the last id", 0, 7, 100, true},
+             {"NODES over the first id", 25, 0, 100, true},
+             {"weights over NODES", 0, 8, 100, false},  // the weights are EDGES(:,3), doubles 8 to 11
+             {"parents right after the ids", 0, 50, 8, false},
+             {"parents over the last id", 0, 50, 7, true},
+             {"parents right before the ids", 2, 50, 0, false},
+             {"parents over the first id", 1, 50, 0, true},
+         }) {
+        const RegionGraph g{base + c.edges, E, base + c.nodes, R, kMinNodeColumns, base + c.parents};
+        EXPECT_EQ(idsShareMemory(g), c.shared) << c.what;
+    }
+}
+
 // EDGES passed as NODESPARENTS: every write into either is a node id, so the
 // scan runs through and stays inside both.
 TEST(MergeScan, EdgesSharedWithParentsStayValid)
