@@ -9,11 +9,11 @@ function run_benchmarks (varargin)
   % arithmetic it needs, measured first in the same process (machineLimits):
   % "plug-in / limit" is how far the plug-in stays from what the machine allows.
   % Run through `make bench`, which puts both MEX folders on the path; the
-  % arguments pick sections ('scoreLinks', 'scatterAdd', 'merge', 'nowork'),
-  % all of them by default.
+  % arguments pick sections ('scoreLinks', 'pipeline', 'scatterAdd', 'merge',
+  % 'nowork'), all of them by default.
   sections = varargin;
   if (isempty (sections))
-    sections = {'scoreLinks', 'scatterAdd', 'merge', 'nowork'};
+    sections = {'scoreLinks', 'pipeline', 'scatterAdd', 'merge', 'nowork'};
   end
   rand ('state', 42);
   [~, load] = system ('cut -d" " -f1-3 /proc/loadavg');
@@ -34,6 +34,10 @@ function run_benchmarks (varargin)
       bench_score_links ('grid', 2e5, 5e4, [14 213; 214 229], hist{1}, limits);
       bench_score_links ('random', 1e6, 2e3, [14 29; 30 45; 46 61], hist{1}, limits);
     end
+  end
+
+  if (any (strcmp (sections, 'pipeline')))
+    bench_pipeline (limits);
   end
 
   if (any (strcmp (sections, 'scatterAdd')))
@@ -337,6 +341,46 @@ function bench_score_links (ids, E, R, HIST_COLUMNS, hist, limits)
   else
     report_limit (title, t(1), arithmetic, '3 divisions a bin, the rows cached');
   end
+end
+
+% The example pipeline's own region graph (pipeline_graph.m), cached in the
+% build folder: scoreLinks on its edges as built, then the first region
+% level's merge on them sorted by weight, as segment_video runs it.
+function bench_pipeline (limits)
+  cache = fullfile (pwd, 'build', 'bench', 'pipeline_graph.mat');
+  if (! exist (fileparts (cache), 'dir'))
+    cache = fullfile (tempdir (), 'regionfuse_pipeline_graph.mat');
+  end
+  tic;
+  [EDGES, NODES, PARENTS, HIST_COLUMNS] = pipeline_graph (cache);
+  printf ('\nThe pipeline''s region graph: %d regions, %d edges, histograms of %s bins (%.0f s to build or load)\n', ...
+          rows (NODES), rows (EDGES), ...
+          strjoin (arrayfun (@num2str, (HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1)', 'UniformOutput', false), ' + '), toc);
+  E = rows (EDGES);
+  counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
+  title = sprintf ('scoreLinks: the pipeline''s region graph, %d edges over %d regions, its own edge order', ...
+                   E, rows (NODES));
+  fast = own (EDGES);
+  plain = own (EDGES);
+  scoreLinks (fast, NODES, HIST_COLUMNS);
+  plainScoreLinks (plain, NODES, HIST_COLUMNS);
+  w = idiom_score_links (EDGES, NODES, HIST_COLUMNS);
+  checks = {'plug-in = plain transcription', bitwise_equal(fast, plain);
+            'plug-in = Octave idiom', bitwise_equal(fast(:, 3), w)};
+  clear w;
+  t = interleaved_medians ({@() scoreLinks(fast, NODES, HIST_COLUMNS), ...
+                            @() plainScoreLinks(plain, NODES, HIST_COLUMNS), ...
+                            @() idiom_score_links(EDGES, NODES, HIST_COLUMNS)}, ...
+                           [rounds('all') rounds('all') rounds('idiom')]);
+  report (title, checks, {'scoreLinks', 'plain transcription', 'Octave idiom'}, t, E * sum (counts), 'bin', ...
+          {[], [], []});
+  report_limit (title, t(1), 3 * limits.divide * 1e-9 * E * sum (counts), '3 divisions a bin');
+  [~, order] = sort (fast(:, 3));
+  sorted = fast(order, :);
+  bench_merge ('fuseAlikeRegions', {5, 0, false}, 'SCALE 5, edges sorted by weight', 'the pipeline''s', ...
+               sorted, NODES, PARENTS);
+  bench_merge ('fuseQuotaRegions', {round(rows (NODES) * 0.3), 0}, 'a 30 % quota, edges sorted by weight', ...
+               'the pipeline''s', sorted, NODES, PARENTS);
 end
 
 % ---------------------------------------------------------------- scatterAdd
