@@ -301,14 +301,9 @@ function W = idiom_score_links (EDGES, NODES, HIST_COLUMNS)
   W = 1 - P;
 end
 
-function bench_score_links (ids, E, R, HIST_COLUMNS, hist, limits)
-  [EDGES, NODES] = make_graph (E, R, HIST_COLUMNS(end, 2) - 13, ids);
-  if (strcmp (hist, 'counts'))
-    NODES = make_counts (NODES, HIST_COLUMNS);
-  end
-  counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
-  title = sprintf ('scoreLinks: %s edges over %s regions, %s histograms of %s bins, %s ids', count_text (E), ...
-                   count_text (R), hist, strjoin (arrayfun (@num2str, counts', 'UniformOutput', false), ' + '), ids);
+% The plug-in, the plain transcription and the idiom on one input, checked
+% bit for bit first; the medians, the checks and the plug-in's EDGES.
+function [t, checks, fast] = time_score_links (EDGES, NODES, HIST_COLUMNS)
   fast = own (EDGES);
   plain = own (EDGES);
   scoreLinks (fast, NODES, HIST_COLUMNS);
@@ -321,6 +316,17 @@ function bench_score_links (ids, E, R, HIST_COLUMNS, hist, limits)
                             @() plainScoreLinks(plain, NODES, HIST_COLUMNS), ...
                             @() idiom_score_links(EDGES, NODES, HIST_COLUMNS)}, ...
                            [rounds('all') rounds('all') rounds('idiom')]);
+end
+
+function bench_score_links (ids, E, R, HIST_COLUMNS, hist, limits)
+  [EDGES, NODES] = make_graph (E, R, HIST_COLUMNS(end, 2) - 13, ids);
+  if (strcmp (hist, 'counts'))
+    NODES = make_counts (NODES, HIST_COLUMNS);
+  end
+  counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
+  title = sprintf ('scoreLinks: %s edges over %s regions, %s histograms of %s bins, %s ids', count_text (E), ...
+                   count_text (R), hist, strjoin (arrayfun (@num2str, counts', 'UniformOutput', false), ' + '), ids);
+  [t, checks, fast] = time_score_links (EDGES, NODES, HIST_COLUMNS);
   if (strcmp (ids, 'random'))
     targets = {[], 3, 4};
   else
@@ -360,18 +366,7 @@ function bench_pipeline (limits)
   counts = HIST_COLUMNS(:, 2) - HIST_COLUMNS(:, 1) + 1;
   title = sprintf ('scoreLinks: the pipeline''s region graph, %d edges over %d regions, its own edge order', ...
                    E, rows (NODES));
-  fast = own (EDGES);
-  plain = own (EDGES);
-  scoreLinks (fast, NODES, HIST_COLUMNS);
-  plainScoreLinks (plain, NODES, HIST_COLUMNS);
-  w = idiom_score_links (EDGES, NODES, HIST_COLUMNS);
-  checks = {'plug-in = plain transcription', bitwise_equal(fast, plain);
-            'plug-in = Octave idiom', bitwise_equal(fast(:, 3), w)};
-  clear w;
-  t = interleaved_medians ({@() scoreLinks(fast, NODES, HIST_COLUMNS), ...
-                            @() plainScoreLinks(plain, NODES, HIST_COLUMNS), ...
-                            @() idiom_score_links(EDGES, NODES, HIST_COLUMNS)}, ...
-                           [rounds('all') rounds('all') rounds('idiom')]);
+  [t, checks, fast] = time_score_links (EDGES, NODES, HIST_COLUMNS);
   report (title, checks, {'scoreLinks', 'plain transcription', 'Octave idiom'}, t, E * sum (counts), 'bin', ...
           {[], [], []});
   report_limit (title, t(1), 3 * limits.divide * 1e-9 * E * sum (counts), '3 divisions a bin');

@@ -26,7 +26,7 @@ inline bool isOneBasedIndex(double v, int64_t count)
 }
 
 // The first k whose values[k] isOneBasedIndex refuses for count, or -1.
-// Blocks are first tested without branches, two values at a time with the
+// Blocks are first tested without branches, four values at a time with the
 // same two ordered comparisons in SSE2 lanes (NaN fails both), which
 // keeps the check at the pace of reading the values; only a block with a
 // refused value is searched for its index.
@@ -42,11 +42,14 @@ inline int32_t firstNonIndex(const double* values, int32_t n, int64_t count)
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d below = _mm_set1_pd(top);
         __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
-        for (; k + 2 <= end; k += 2) {
+        __m128d insideToo = inside;
+        for (; k + 4 <= end; k += 4) {
             const __m128d v = _mm_loadu_pd(values + k);
+            const __m128d w = _mm_loadu_pd(values + k + 2);
             inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(v, one), _mm_cmplt_pd(v, below)));
+            insideToo = _mm_and_pd(insideToo, _mm_and_pd(_mm_cmpge_pd(w, one), _mm_cmplt_pd(w, below)));
         }
-        outside = _mm_movemask_pd(inside) != 3;
+        outside = _mm_movemask_pd(_mm_and_pd(inside, insideToo)) != 3;
 #endif
         for (; k < end; ++k) outside = outside || !isOneBasedIndex(values[k], count);
         if (outside)
