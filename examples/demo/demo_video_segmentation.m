@@ -36,7 +36,7 @@ CLIP_NOISE = 0.02;         % spread of the noise added to each pixel (0 to 1)
 CLIP_SEED = 7;             % fixes the generated textures and the noise
 % Your own frames: the defaults of the options
 defaults = struct('MAX_FRAMES', 40, 'WIDTH', 240, 'OUT', '', 'WINDOW', 0, 'OVERLAP', 8, 'MEMORY', 2);
-BYTES_PER_VOXEL = 300;     % the pipeline's peak per voxel, measured, with room
+BYTES_PER_VOXEL = 360;     % the pipeline's peak per voxel, measured (250 to 300), with room
 % The segmentation itself: segmentation_defaults in ../pipeline
 % Pictures and scores
 SHOW_FRAMES = 4;           % rows of the montage: frames, evenly spread

@@ -15,8 +15,9 @@ function result = segment_windows(clip, p, opts, report)
 %
 %   Each window is segmented on its own. Its regions in the overlap are then
 %   matched with those of the window before, level by level: a region takes
-%   the id of the earlier region that holds most of its overlap when it
-%   holds most of that region's too. Frames before the middle of an overlap
+%   the id of the earlier region that holds the most of its overlap voxels
+%   (at least a third), so that regions which one window splits and the
+%   other does not go on as one. Frames before the middle of an overlap
 %   come from the earlier window, the rest from the later one. Levels are
 %   those of the first window; a later window with fewer levels repeats its
 %   coarsest.
@@ -131,18 +132,14 @@ end
 
 function id = carried_ids(overlap, before, n)
 % Ids of the window's N regions from the earlier window's regions in the
-% same frames: a region and an earlier one that each hold most of the
-% other's overlap voxels are one region. Earlier regions not yet written
-% have id 0, and so does a region matched with one.
-id = zeros(n, 1);
+% same frames: a region takes the id of the earlier region that holds the
+% most of its overlap voxels, at least a third of them. Several regions may
+% so continue one earlier region, as one. An earlier region not yet written
+% has id 0, and so has a region that continues it.
 m = accumarray([overlap(:), before.labels(:)], 1, [n, numel(before.id)]);
 [best, earlier] = max(m, [], 2);
-[~, back] = max(m, [], 1);
-mutual = best > 0 & back(earlier)' == (1:n)';
-mine = best > sum(m, 2) / 2;
-total = sum(m, 1);
-theirs = best > total(earlier)' / 2;
-one = mutual & mine & theirs;
+id = zeros(n, 1);
+one = best > 0 & 3 * best >= sum(m, 2);
 id(one) = before.id(earlier(one));
 end
 
