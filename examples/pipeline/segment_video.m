@@ -21,11 +21,21 @@ end
 result.levels = struct('labels', {}, 'ids', {}, 'count', {});
 result.times = struct('stage', {}, 'seconds', {});
 
-% Voxel level: supervoxels from the colour of each voxel.
+% Voxel level: supervoxels from the colour and the motion of each voxel.
+% Motion tells apart what colour alone cannot: an object coloured like the
+% ground it moves over.
 started = tic;
-smoothed = rgb_to_lab(reshape(permute(smooth_frames(video, p.SIGMA), [1 2 4 3]), [], 3));
-[labels, count, extents] = supervoxels(reshape(smoothed, H, W, T, 3) / 100, p);
-clear smoothed;
+flow = [];
+if p.FLOW_WEIGHT > 0 || p.FLOW_DIRECTIONS > 0
+  flow = video_flow(video, p.FLOW_WINDOW);
+end
+features = reshape(rgb_to_lab(reshape(permute(smooth_frames(video, p.SIGMA), [1 2 4 3]), [], 3)), ...
+                   H, W, T, 3) / 100;
+if p.FLOW_WEIGHT > 0
+  features = cat(4, features, p.FLOW_WEIGHT * flow);
+end
+[labels, count, extents] = supervoxels(features, p);
+clear features;
 result = note(result, report, 'supervoxels', started, sprintf('SCALE %g: %d supervoxels', p.SCALE, count));
 
 % Region levels: one region graph, weighted by histogram distance and
@@ -33,7 +43,8 @@ result = note(result, report, 'supervoxels', started, sprintf('SCALE %g: %d supe
 % then each level absorbs its small regions. NODES and NODESPARENTS go from
 % call to call; the merged rows of NODES hold the united regions' histograms.
 started = tic;
-[EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = build_region_graph(labels, count, extents, video, p);
+[EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = build_region_graph(labels, count, extents, video, flow, p);
+clear flow;
 result = note(result, report, 'region graph', started, ...
               sprintf('%d regions, %d adjacencies, %d histograms', ...
                       count, size(EDGES, 1), size(HIST_COLUMNS, 1)));
@@ -57,11 +68,13 @@ while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES
   % likeness any more: its threshold is -Inf.
   frozen = find(NODES(:, 2) > p.MAX_SHARE * voxels);
   NODES(frozen, 1) = -Inf;
+  % Edges above MAX_WEIGHT join regions that hardly share a histogram bin:
+  % however large the scale grows, they are not offered.
+  offered = EDGES(EDGES(:, 3) <= p.MAX_WEIGHT, :);
   if p.REGION_LIGHTEST
-    fuseAlikeRegions(lightest_edges(EDGES, rows), NODES, NODESPARENTS, scale, stop, false);
-  else
-    fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, stop, false);
+    offered = lightest_edges(offered, rows);
   end
+  fuseAlikeRegions(offered, NODES, NODESPARENTS, scale, stop, false);
   scale = scale * p.SCALE_GROWTH;
   [~, merged, ~, root] = root_labels(NODESPARENTS);
   EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);

@@ -4,6 +4,9 @@ function p = segmentation_defaults()
 %
 %   Voxel level (supervoxels): one region per voxel, 6-connected in (t, y, x)
 %     SIGMA          blur of each frame (pixels) before colours are compared
+%     FLOW_WEIGHT    optical flow (pixels per frame) times this joins the Lab
+%                    colour / 100 of each voxel (0: colour alone)
+%     FLOW_WINDOW    Gaussian window of the optical flow (pixels)
 %     SCALE          fuseAlikeRegions: two regions unite when their edge weight
 %                    (Lab colour distance / 100) is at most, for each of them,
 %                    its largest inner edge weight plus SCALE divided by its
@@ -19,7 +22,6 @@ function p = segmentation_defaults()
 %   Region levels: regions merged by the distance of their histograms
 %     BINS           histogram bins of each of L*, a* and b*
 %     FLOW_DIRECTIONS     directions of the optical-flow histogram (0: none)
-%     FLOW_WINDOW         Gaussian window of the flow estimate (pixels)
 %     FLOW_STILL, FLOW_FAST  pixels per frame: still below, fast above
 %     TEXTURE_DIRECTIONS  orientations of the L* gradient histogram (0: none)
 %     TEXTURE_FLAT, TEXTURE_STRONG  L* per pixel: flat below, strong above
@@ -31,6 +33,8 @@ function p = segmentation_defaults()
 %                    its mean frame area and grown regions do not chain
 %     REGION_LIGHTEST  true: a level walks only the lightest edge of each
 %                    region, on weights of the regions as they are
+%     MAX_WEIGHT     no level unites regions by likeness across an edge of a
+%                    histogram distance above this (0 to 1)
 %     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
 %                    than this share of the frame area per region
 %     MAX_SHARE      a region of more than this share of the voxels joins no
@@ -38,10 +42,10 @@ function p = segmentation_defaults()
 %                    into one of that size is not kept, and ends the hierarchy
 %     LEVELS         at most this many levels, the supervoxels included
 %     MIN_REGIONS    and none with fewer regions than this
-p = struct('SIGMA', 0.8, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 3, ...
+p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 3, ...
            'MIN_DURATION', 3, 'GROW_SCALE', 2, 'GROW_ROUNDS', 40, 'CLEANUP_ROUNDS', 3, ...
            'BINS', 16, 'FLOW_DIRECTIONS', 8, 'FLOW_WINDOW', 2, 'FLOW_STILL', 0.5, ...
            'FLOW_FAST', 2, 'TEXTURE_DIRECTIONS', 4, 'TEXTURE_FLAT', 2, ...
-           'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, ...
+           'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.5, ...
            'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'LEVELS', 20, 'MIN_REGIONS', 7);
 end

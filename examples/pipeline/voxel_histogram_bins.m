@@ -1,15 +1,15 @@
-function bins = voxel_histogram_bins(video, t, p)
+function bins = voxel_histogram_bins(video, flow, t, p)
 % VOXEL_HISTOGRAM_BINS  The histogram bin of every pixel of frame T of
 %   VIDEO (height x width x 3 x frames, RGB in [0, 1]), one column per
-%   histogram of histogram_sizes(P), pixels in column-major order.
+%   histogram of histogram_sizes(P), pixels in column-major order. FLOW is
+%   the motion of video_flow (read only when P.FLOW_DIRECTIONS > 0).
 %   L*, a*, b*: P.BINS even bins over [0, 100], [-64, 64], [-64, 64].
-%   Flow (P.FLOW_DIRECTIONS > 0): optical flow to the next frame (from the
-%   previous one at the last frame): bin 1 when slower than P.FLOW_STILL
+%   Flow (P.FLOW_DIRECTIONS > 0): bin 1 when slower than P.FLOW_STILL
 %   pixels per frame, else its direction, doubled for motions faster than
 %   P.FLOW_FAST. Texture (P.TEXTURE_DIRECTIONS > 0): the gradient of L*
 %   (per pixel): bin 1 below P.TEXTURE_FLAT, else its orientation (modulo
 %   180 degrees), doubled above P.TEXTURE_STRONG.
-[H, W, ~, T] = size(video);
+[H, W, ~] = size(video);
 frame = video(:, :, :, t);
 lab = rgb_to_lab(reshape(frame, [], 3));
 ranges = [0 100; -64 64; -64 64];
@@ -20,17 +20,8 @@ for c = 1:3
 end
 k = 3;
 if p.FLOW_DIRECTIONS > 0
-  grey = @(f) mean(f, 3);
-  if T == 1
-    u = zeros(H, W);
-    v = u;
-  elseif t < T
-    [u, v] = optical_flow(grey(frame), grey(video(:, :, :, t + 1)), p.FLOW_WINDOW);
-  else
-    [u, v] = optical_flow(grey(frame), grey(video(:, :, :, t - 1)), p.FLOW_WINDOW);
-    u = -u;
-    v = -v;
-  end
+  u = flow(:, :, t, 1);
+  v = flow(:, :, t, 2);
   k = k + 1;
   bins(:, k) = direction_bins(u(:), v(:), p.FLOW_DIRECTIONS, 2 * pi, p.FLOW_STILL, p.FLOW_FAST);
 end

@@ -22,7 +22,7 @@ function test_demo_pipeline ()
   p.BINS = 2;
   p.FLOW_DIRECTIONS = 0;
   p.TEXTURE_DIRECTIONS = 0;
-  [E, N, P, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), p);
+  [E, N, P, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), [], p);
   rf_same ('region graph: one edge per touching pair', E, [1 2 0; 1 3 0; 2 3 0]);
   rf_same ('region graph: sizes and extents', N(:, [2 8:13]), extents);
   % region 1 has greys 0.2 0.2 0.8 0.2 0.8, region 2 all 0.8, region 3 0.8 0.2 0.8
@@ -36,7 +36,8 @@ function test_demo_pipeline ()
   rf_check ('region graph: scoreLinks weighs it', all (E(:, 3) > 0 & E(:, 3) <= 1));
   p.FLOW_DIRECTIONS = 8;
   p.TEXTURE_DIRECTIONS = 4;
-  [~, N, ~, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), p);
+  [~, N, ~, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), ...
+                                     zeros (2, 3, 2, 2), p);
   rf_same ('region graph: flow and texture histograms after the colours', ...
            H(4:5, :), [20 36; 37 45]);
   rf_check ('region graph: each histogram of each region sums to 1', ...
@@ -76,6 +77,10 @@ function test_demo_pipeline ()
     pairs = unique ([lab(:), ids(:)], 'rows');
     rf_check ([label ': ids match labels'], rows (pairs) == counts(k) ...
               && numel (unique (pairs(:, 2))) == counts(k));
+    share = max (accumarray (lab(:), 1)) / numel (lab);
+    first = max (accumarray (levels(1).labels(:), 1)) / numel (lab);
+    rf_check (sprintf ('%s: no region grown past a share of %g (%.2f)', label, ...
+                       params.MAX_SHARE, share), share <= max (params.MAX_SHARE, first));
     m = segmentation_metrics (lab, clip.truth, 1);
     rf_check (sprintf ('%s: boundary recall %.3f >= 0.95', label, m.br), m.br >= 0.95);
     rf_check (sprintf ('%s: achievable accuracy %.3f >= 0.98', label, m.asa), m.asa >= 0.98);
