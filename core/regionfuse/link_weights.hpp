@@ -33,11 +33,11 @@ struct LinkPlan {
 // Bands pay where the bins of one pass span more than the caches and the
 // second-level TLB serve well: kPassSpanPerL2 times the L2 cache, which on the
 // cores measured so far (1 and 2 MiB of L2, a TLB of 1536 to 2048 pages of
-// 4 KiB) is where the histogram passes fell behind the bands. Besides, there
-// must be enough bands a side to narrow the span much, and each page of a pair
-// of bands must be read often enough. Below these limits the passes, with
-// their vector lanes, ran up to 60 % faster than the bands.
-inline constexpr int32_t kPassSpanPerL2 = 16;
+// 4 KiB) is about where the histogram passes fell behind the bands. Besides,
+// there must be enough bands a side to narrow the span much, and each page of
+// a pair of bands must be read often enough. Below these limits the passes,
+// with their vector lanes, ran as fast as the bands or up to 60 % faster.
+inline constexpr int32_t kPassSpanPerL2 = 8;
 inline constexpr int32_t kMinReadsPerBandPage = 16;
 inline constexpr int32_t kRowsPerPage = 4096 / sizeof(double);
 

@@ -21,14 +21,15 @@
 
 namespace regionfuse {
 
-// The first edge of each chain, one per pair of bands: 40 bands a side at most.
-inline constexpr int32_t kMaxBandPairs = 1600;
+// The first edge of each chain, one per pair of bands: 100 bands a side at
+// most, 40 KB on the stack.
+inline constexpr int32_t kMaxBandPairs = 10000;
 
 inline constexpr int32_t kNoEdge = -1;
 
 // As many pairs of bands as the table of heads holds, each with this many
 // edges at least, and no fewer bands a side than kMinBandsPerSide.
-inline constexpr int32_t kEdgesPerBandPair = 256;
+inline constexpr int32_t kEdgesPerBandPair = 64;
 inline constexpr int32_t kMinBandsPerSide = 8;
 
 // Bands of equal numbers of rows. A row's band comes from one product,

@@ -132,7 +132,7 @@ TEST(ScoreLinksOrder, EveryPlanGivesTheBitsOfTheWrittenOrder)
     for (const int32_t lanes : {1, 2, 4, 8})
         for (const bool prefetching : {false, true}) plans.push_back({LinkOrder::histogramPasses, lanes, prefetching, 0});
     for (const int32_t lanes : {1, 2, 8})
-        for (const int32_t perSide : {1, 3, 40}) plans.push_back({LinkOrder::rowBands, lanes, true, perSide});
+        for (const int32_t perSide : {1, 3, 100}) plans.push_back({LinkOrder::rowBands, lanes, true, perSide});
 
     std::printf("lanes this processor runs: up to %d\n", static_cast<int>(widestLanes()));
     for (const int32_t R : {9, 3000}) {
@@ -176,7 +176,7 @@ TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
         {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, false, LinkOrder::rowBands},
         {30000, 20000, {2, 1, 385, 384}, false, LinkOrder::rowBands},
         {30000, 2000, {1, 7, 400, 2}, false, LinkOrder::histogramPasses},  // too few edges for 8 bands a side
-        {30000, 20000, {1, 9, 40, 12}, false, LinkOrder::histogramPasses},   // a pass within the caches
+        {30000, 20000, {1, 9, 20, 12}, false, LinkOrder::histogramPasses},   // a pass within the caches
         {30000, 20000, {}, false, LinkOrder::histogramPasses},
         {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true, LinkOrder::histogramPasses},
         {300000, 20000, {1, 16}, false, LinkOrder::histogramPasses},  // too few reads per page
@@ -207,7 +207,7 @@ TEST(ScoreLinksOrder, RowBandsCoverEveryRowInOrder)
     for (const int32_t R : {1, 8, 9, 1000, 3001, 200000, 2147483647}) {
         const RowBands bands = rowBandsFor(R, 2147483647);
         ASSERT_GE(bands.perSide, 1) << R;
-        ASSERT_LE(bands.perSide, R < 40 ? R : 40) << R;
+        ASSERT_LE(bands.perSide, R < 100 ? R : 100) << R;
         int32_t previous = 0;
         const int32_t step = R > 1000000 ? 997 : 1;
         for (int64_t r = 0; r < R; r += step) {
