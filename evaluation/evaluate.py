@@ -5,7 +5,7 @@ ground truth and on frames of a real video.
   /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6]
 
 Writes to evaluation/output/: table.md (every score), summary.md (the
-pipeline beside SLIC), readme-table.md (three levels a clip), one plot per
+pipeline beside SLIC), readme-table.md (a row a clip), one plot per
 clip (<clip>.png), results.json, and the clips themselves as clips/<clip>.mat
 (video height x width x 3 x frames, truth height x width x frames) for use
 from Octave. Baseline runs are

@@ -166,16 +166,19 @@ def summary(results, title):
 
 
 def compact(results, title):
-    """Three compared levels per clip (finest, middle, coarsest): the
-    pipeline beside SLIC, for the README."""
-    lines = ['| clip | regions | UE pipeline / SLIC | BR pipeline / SLIC | BP pipeline / SLIC '
-             '| EV pipeline / SLIC |', '|---|---:|---|---|---|---|']
+    """One row a clip for the README: the pipeline beside SLIC at the finest
+    compared level, and at how many compared levels the bar is met."""
+    lines = ['| clip | regions | UE pipeline / SLIC | BR pipeline / SLIC | EV pipeline / SLIC '
+             '| bar met |', '|---|---:|---|---|---|---:|']
     for name, result in results.items():
         rows = verdicts(result)
-        for k, mine, slic, _, _ in [rows[i] for i in sorted({0, len(rows) // 2, len(rows) - 1})
-                                 if rows]:
-            lines.append('| %s | %d | %s |' % (
-                name, mine['count'], ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'bp', 'ev']))))
+        if not rows:
+            continue
+        _, mine, slic, _, _ = rows[0]
+        met = sum(not failed for _, _, _, failed, _ in rows)
+        lines.append('| %s | %d | %s | %d of %d levels |' % (
+            name, mine['count'], ' | '.join(side_by_side(mine, slic, ['ue', 'br', 'ev'])),
+            met, len(rows)))
     return '\n'.join(lines + ['', '(%s)' % title, ''])
 
 
