@@ -41,10 +41,13 @@ fprintf('%s: %d frames of %dx%d, %.1f M voxels; mode %s\n', what, T, W, H, voxel
 
 features = [];
 if ~strcmp(mode, 'pipeline')
-  % The features as the pipeline forms them: Lab colour / 100 of the
-  % smoothed frames.
+  % The features as segment_video forms them: Lab colour / 100 of the
+  % smoothed frames, with the weighted optical flow.
   features = reshape(rgb_to_lab(reshape(permute(smooth_frames(video, p.SIGMA), [1 2 4 3]), [], 3)), ...
                      H, W, T, 3) / 100;
+  if isfield(p, 'FLOW_WEIGHT') && p.FLOW_WEIGHT > 0
+    features = cat(4, features, p.FLOW_WEIGHT * video_flow(video, p.FLOW_WINDOW));
+  end
   clear video;
 end
 [~, before] = process_memory(true);

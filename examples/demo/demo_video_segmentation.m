@@ -22,7 +22,9 @@ function result = demo_video_segmentation(source, varargin)
 %     'MEMORY'      gigabytes a window's run may take (default 2)
 %   Values may also be given as text, as `make demo` passes them. A cap that
 %   applies is said, with the option that lifts it.
-%   R = demo_video_segmentation(...)   also returns the levels' labels
+%   R = demo_video_segmentation(...)   also returns the levels' labels (in
+%                                      windows: the files in OUT/levels, and
+%                                      the pictured frames in R.levels.kept)
 %
 %   Needs the plug-ins on the path: addpath('build/mex') after `make`.
 %   `make demo` does all of it (`make demo VIDEO=clip.mp4`, or FRAMES=folder,

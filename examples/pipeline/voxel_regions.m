@@ -107,17 +107,28 @@ for low = 1:2:buckets
 end
 clear a w d;
 
-% Regions from the forest; NODES gives up its root rows and goes before the
-% labels are numbered.
+% Regions from the forest, a piece at a time in place, so that the only
+% array of the volume beside NODES is ROOT; NODES gives up its root rows
+% and goes before the labels are numbered.
 root = NODESPARENTS;
-clear NODESPARENTS;
-next = root(root);
-while any(next ~= root)
-  root = next;
-  next = root(root);
+clear NODESPARENTS;                       % ROOT owns the data now
+moved = true;
+while moved
+  moved = false;
+  for first = 1:block:N
+    k = first:min(N, first + block - 1);
+    up = root(root(k));
+    moved = moved || any(up ~= root(k));
+    root(k) = up;
+  end
 end
-clear next;
-roots = find(root == (1:N)');
+is_root = false(N, 1);
+for first = 1:block:N
+  k = first:min(N, first + block - 1);
+  is_root(k) = root(k) == k';
+end
+roots = find(is_root);
+clear is_root up k;
 extents = NODES(roots, [2 8:13]);
 clear NODES;
 count = numel(roots);
