@@ -401,10 +401,8 @@ function problem = refusal (name, err, got, before, want)
   if isempty (problem) && ! isempty (want) && ! rf_error_is (err, want, name)
     problem = sprintf ('refused with "%s", not "%s"', err.message, want);
   end
-  for k = 1:numel (got)
-    if isempty (problem) && ! same (got{k}, before{k})
-      problem = sprintf ('argument %d changed by a refused call (%s)', k, err.message);
-    end
+  if isempty (problem) && first_changed (got, before) > 0
+    problem = sprintf ('argument %d changed by a refused call (%s)', first_changed (got, before), err.message);
   end
 end
 
@@ -417,7 +415,9 @@ function problem = against_model (name, args, got, err, printed, model, written)
     if isempty (err) && strcmp (name, 'scoreLinks') && rows (args{1}) == 0
       % The model reads HIST_COLUMNS even with no edges; the plug-in never
       % does, and then changes nothing.
-      problem = refusal_free_noop (got, args);
+      if first_changed (got, args) > 0
+        problem = sprintf ('argument %d changed by a call with nothing to do', first_changed (got, args));
+      end
     elseif isempty (err)
       problem = sprintf ('the plug-in raised nothing where the model fails: %s', modelErr.message);
     else
@@ -434,14 +434,14 @@ function problem = against_model (name, args, got, err, printed, model, written)
       if isequal (size (got{k}), size (want{k}))
         at = find (typecast (got{k}(:), 'uint64') != typecast (want{k}(:), 'uint64'), 1);
         problem = sprintf ('%s, first at element %d: %.17g, the model %.17g (error "%s", the model "%s")', ...
-                           problem, at, got{k}(at), want{k}(at), message_of (err), want{written + 1});
+                           problem, at, got{k}(at), want{k}(at), rf_message (err), want{written + 1});
       end
       return;
     end
   end
   wantErr = want{written + 1};
   if isempty (wantErr) != isempty (err)
-    problem = sprintf ('error "%s", the model "%s"', message_of (err), wantErr);
+    problem = sprintf ('error "%s", the model "%s"', rf_message (err), wantErr);
   elseif ! isempty (err) && ! rf_error_is (err, wantErr, name)
     problem = sprintf ('error "%s" [%s], the model "%s"', err.message, err.identifier, wantErr);
   elseif ! strcmp (printed, want{written + 2})
@@ -449,19 +449,11 @@ function problem = against_model (name, args, got, err, printed, model, written)
   end
 end
 
-function problem = refusal_free_noop (got, args)
-  problem = '';
-  for k = 1:numel (got)
-    if ! same (got{k}, args{k})
-      problem = sprintf ('argument %d changed by a call with nothing to do', k);
-    end
-  end
-end
-
-function text = message_of (err)
-  text = '';
-  if ! isempty (err)
-    text = err.message;
+function k = first_changed (got, before)
+  % The first argument that is not as it was, or 0.
+  k = find (! cellfun (@same, got, before), 1);
+  if isempty (k)
+    k = 0;
   end
 end
 

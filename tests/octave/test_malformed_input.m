@@ -30,7 +30,7 @@ function run_case (k, c)
   end
   want = c.message;
   if isempty (want)
-    rf_check (sprintf ('%s\n  raised: %s', label, message_of (err)), isempty (err));
+    rf_check (sprintf ('%s\n  raised: %s', label, rf_message (err)), isempty (err));
   else
     [ok, got] = rf_error_is (err, want, c.name);
     rf_check (sprintf ('%s\n  got:  %s\n  want: %s [%s]', label, got, want, rf_error_id (want)), ok);
@@ -41,12 +41,5 @@ function run_case (k, c)
   end
   if ! isempty (c.after)
     rf_check ([label ': what the call left written'], c.after (args));
-  end
-end
-
-function text = message_of (err)
-  text = '';
-  if ! isempty (err)
-    text = err.message;
   end
 end

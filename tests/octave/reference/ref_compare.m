@@ -42,10 +42,7 @@ end
 function ok = check_error (label, err, want, name)
   if isempty (want)
     ok = isempty (err);
-    got = '';
-    if ! ok
-      got = err.message;
-    end
+    got = rf_message (err);
   else
     [ok, got] = rf_error_is (err, want, name);
   end
