@@ -56,7 +56,7 @@ plugins: deps $(BUILD_DIR)/CMakeCache.txt
 test: deps test-deps
 	@$(CONFIGURE)
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder,
 # WINDOW=frames OVERLAP=frames MEMORY=gigabytes for long videos.
@@ -72,7 +72,7 @@ demo: export REGIONFUSE_DEMO_MEMORY = $(MEMORY)
 demo: plugins $(if $(VIDEO),ffmpeg)
 	@if [ -n "$$REGIONFUSE_DEMO_SOURCE" ] && [ -n "$(and $(VIDEO),$(FRAMES))" ]; then \
 	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
-	$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
+	@$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
 	  demo_video_segmentation(getenv('REGIONFUSE_DEMO_SOURCE'), \
 	    'MAX_FRAMES', getenv('REGIONFUSE_DEMO_MAX_FRAMES'), 'WIDTH', getenv('REGIONFUSE_DEMO_WIDTH'), \
 	    'OUT', getenv('REGIONFUSE_DEMO_OUT'), 'WINDOW', getenv('REGIONFUSE_DEMO_WINDOW'), \
