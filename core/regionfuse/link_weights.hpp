@@ -54,7 +54,8 @@ inline bool bandsPay(RowBands bands, int32_t E, int32_t nodeRows, const Histogra
 }
 
 // The one place where the strategy is chosen, for input that has passed the
-// checks and shares no memory between column 3 and what the loops read.
+// checks. Wherever column 3 shares memory with what the loops read,
+// runLinkPlan takes the edge order whatever the plan says.
 inline LinkPlan chooseLinkPlan(const double* edges, int32_t E, int32_t nodeRows, const HistogramTable& table,
                                CacheSizes caches, int32_t widest)
 {

@@ -28,10 +28,13 @@ inline int32_t prefetchDistance(HistogramRun run)
     return (kPrefetchBins + run.binCount - 1) / run.binCount;
 }
 
-// Prefetching pays where successive edges join rows far apart. Where they join
-// rows near each other, as the edges of a grid of regions do, the caches hold
-// the rows already and the prefetches only cost time. Judged on pairs of
-// successive edges spread over the whole list.
+// Prefetching, and the row bands, pay where successive edges join rows far
+// apart. Where they join rows near each other, as the edges of a grid of
+// regions do, or share a row, as a list sorted by its first ids does (the
+// example pipeline's), the caches hold the rows already: prefetches only cost
+// time, and bands would break up what the order keeps together. Judged on
+// pairs of successive edges spread over the whole list: a pair is near when
+// either end of the later edge lies near either end of the earlier one.
 inline bool edgeRowsScattered(const double* firstIds, const double* secondIds, int32_t E)
 {
     constexpr int32_t kSamples = 256;
@@ -46,7 +49,7 @@ inline bool edgeRowsScattered(const double* firstIds, const double* secondIds, i
         const int32_t b = toZeroBased(secondIds[i]);
         const int32_t pa = toZeroBased(firstIds[i - 1]);
         const int32_t pb = toZeroBased(secondIds[i - 1]);
-        if ((isNear(a, pa) || isNear(a, pb)) && (isNear(b, pa) || isNear(b, pb) || isNear(b, a))) ++nearPairs;
+        if (isNear(a, pa) || isNear(a, pb) || isNear(b, pa) || isNear(b, pb)) ++nearPairs;
     }
     return 2 * nearPairs < samples;
 }

@@ -3,6 +3,7 @@
 // share memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -160,34 +161,36 @@ TEST(ScoreLinksOrder, EveryPlanGivesTheBitsOfTheWrittenOrder)
 // The choice: bands only for edges that join rows far apart, where a pass
 // would span far more than the caches, with enough edges per pair of bands and reads per page;
 // else the histogram passes, at the widest lanes, prefetching only for
-// scattered edges.
+// scattered edges: not for a grid, nor for a list sorted by its first ids.
 TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
 {
     std::mt19937 rng(5);
-    const CacheSizes caches{int64_t{1} << 20, int64_t{32} << 20};
+    const CacheSizes caches{int64_t{1} << 20};
     struct Case {
         int32_t R;
         int32_t E;
         std::vector<double> hist;  // {first..., last...}
-        bool grid;
+        int grid;  // 0: random ids, 1: neighbours on a grid, 2: sorted by the first id
         LinkOrder order;
     };
     const std::vector<Case> cases = {
-        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, false, LinkOrder::rowBands},
-        {30000, 20000, {2, 1, 385, 384}, false, LinkOrder::rowBands},
-        {30000, 2000, {1, 7, 400, 2}, false, LinkOrder::histogramPasses},  // too few edges for 8 bands a side
-        {30000, 20000, {1, 9, 20, 12}, false, LinkOrder::histogramPasses},   // a pass within the caches
-        {30000, 20000, {}, false, LinkOrder::histogramPasses},
-        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, true, LinkOrder::histogramPasses},
-        {300000, 20000, {1, 16}, false, LinkOrder::histogramPasses},  // too few reads per page
+        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, 0, LinkOrder::rowBands},
+        {30000, 20000, {2, 1, 385, 384}, 0, LinkOrder::rowBands},
+        {30000, 2000, {1, 7, 400, 2}, 0, LinkOrder::histogramPasses},  // too few edges for 8 bands a side
+        {30000, 20000, {1, 9, 20, 12}, 0, LinkOrder::histogramPasses},   // a pass within the caches
+        {30000, 20000, {}, 0, LinkOrder::histogramPasses},
+        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, 1, LinkOrder::histogramPasses},
+        {30000, 20000, {1, 5, 150, 1, 9, 3, 200, 204, 349, 200, 8, 12}, 2, LinkOrder::histogramPasses},
+        {300000, 20000, {1, 16}, 0, LinkOrder::histogramPasses},  // too few reads per page
     };
     for (const Case& c : cases) {
         std::vector<double> edges = drawEdges(rng, c.E, c.R);
-        if (c.grid)
+        if (c.grid == 1)
             for (int32_t i = 0; i < c.E; ++i) {
                 edges[i] = 1 + i / 4 % (c.R - 1);
                 edges[c.E + i] = edges[i] + 1;
             }
+        if (c.grid == 2) std::sort(edges.begin(), edges.begin() + c.E);  // the second ids stay scattered
         const int32_t H = static_cast<int32_t>(c.hist.size() / 2);
         HistogramTable table;
         ASSERT_FALSE(HistogramTable::check(c.hist.data(), H, 400, table).failed());
@@ -195,7 +198,7 @@ TEST(ScoreLinksOrder, ChoosesBandsOnlyWhereTheyPay)
         EXPECT_EQ(plan.order, c.order) << c.R << " rows, " << H << " histograms, grid " << c.grid;
         if (plan.order == LinkOrder::histogramPasses) {
             EXPECT_EQ(plan.lanes, 4);
-            EXPECT_EQ(plan.prefetching, !c.grid);
+            EXPECT_EQ(plan.prefetching, c.grid == 0);
         }
     }
 }
