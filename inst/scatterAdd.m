@@ -45,9 +45,9 @@
 %   with positions; to keep it unchanged, pass T + 0.
 %
 % Errors
-%   Each is raised under the identifier regionfuse:scatterAdd:<name>, with the
-%   text in quotes, in the order of the checks. Octave puts the function
-%   name and a colon in front of the text.
+%   Each is raised under the identifier regionfuse:scatterAdd:<name>,
+%   with the text in quotes, in the order of the checks. Octave puts the
+%   function name and a colon in front of the text.
 %   outputRequested  "scatterAdd returns nothing: it changes its arguments in place !"
 %       the call asks for an output; checked first
 %   wrongArgumentCount  "Wrong number of input arguments !"

@@ -47,9 +47,9 @@
 %   through it; other slices are copies (help scatterAdd has the list).
 %
 % Errors
-%   Each is raised under the identifier regionfuse:scoreLinks:<name>, with the
-%   text in quotes, in the order of the checks. Octave puts the function
-%   name and a colon in front of the text.
+%   Each is raised under the identifier regionfuse:scoreLinks:<name>,
+%   with the text in quotes, in the order of the checks. Octave puts the
+%   function name and a colon in front of the text.
 %   outputRequested  "scoreLinks returns nothing: it changes its arguments in place !"
 %       the call asks for an output; checked first
 %   wrongArgumentCount  "Wrong number of input arguments !"
