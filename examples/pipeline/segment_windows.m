@@ -102,8 +102,10 @@ for w = 1:numel(starts)
     end
     [here, at] = ismember(opts.keep, written(w, 1):written(w, 2));
     kept{k}(:, :, here) = ids(:, :, at(here));
-    % What the next window matches against: this one's last O frames.
-    before{k} = struct('labels', local(:, :, end - O + 1:end), 'id', id);
+    % What the next window matches against: this one's last O frames, as
+    % an array of their own (Octave would keep a slice of the last
+    % dimension in the data of the whole level).
+    before{k} = struct('labels', local(:, :, end - O + 1:end) + 0, 'id', id);
   end
   clear r local ids;
   if ~isempty(report)
