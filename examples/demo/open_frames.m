@@ -186,7 +186,7 @@ end
 
 function v = probed(text, name)
 v = NaN;
-found = regexp(text, ['(?m)^' name '=(\d+)'], 'tokens', 'once');
+found = regexp(text, ['^' name '=(\d+)'], 'tokens', 'once', 'lineanchors');
 if ~isempty(found)
   v = str2double(found{1});
 end
