@@ -2,7 +2,7 @@ function [EDGES, NODES, PARENTS, HIST_COLUMNS] = pipeline_graph (cache)
   % The region graph the example pipeline builds from its supervoxels, in the
   % pipeline's own edge order, on a generated clip of 66 frames of 240 x 320:
   % about 1.4e5 regions, 1.1e6 edges and the colour histograms of each region
-  % (3 x 16 bins and two more). Built once into CACHE (a .mat file), which
+  % as the segmentation defaults make them. Built once into CACHE (a .mat file), which
   % later runs load.
   if (nargin > 0 && exist (cache, 'file'))
     load (cache, 'EDGES', 'NODES', 'PARENTS', 'HIST_COLUMNS');
