@@ -43,6 +43,34 @@ function test_demo_pipeline ()
   rf_check ('region graph: each histogram of each region sums to 1', ...
             all (abs (cellfun (@(c) sum (N(1, c(1):c(2))), num2cell (H, 2)) - 1) < 1e-12));
 
+  % A region too small joins the neighbour of the closest mean, not the
+  % biggest one: columns 1-3 (mean 0), column 4 (0.9, 4 pixels a frame),
+  % columns 5-6 (1.0), in two frames of 4 x 6.
+  frame = repmat ([1 1 1 2 3 3], 4, 1);
+  small_labels = cat (3, frame, frame);
+  means = [0; 0.9; 1.0];
+  values = means(small_labels(:));
+  [y, x, t] = ndgrid (1:4, 1:6, 1:2);
+  range = @(lab, v) [accumarray(lab(:), v(:), [], @min), accumarray(lab(:), v(:), [], @max)];
+  extents_of = @(lab) [accumarray(lab(:), 1), range(lab, t), range(lab, y), range(lab, x)];
+  q = struct ('GROW_ROUNDS', 0, 'GROW_SCALE', 0, 'CLEANUP_ROUNDS', 3, ...
+              'MIN_MEAN_SIZE', 5, 'MIN_SPAN', 1, 'MIN_DURATION', 1);
+  [lab, count, ext] = merge_by_means (small_labels, 3, extents_of (small_labels), values, q);
+  rf_same ('merge_by_means: the small region joins the closest mean', ...
+           lab(:, :, 1), repmat ([1 1 1 2 2 2], 4, 1));
+  rf_check ('merge_by_means: count and extents of the merged regions', ...
+            count == 2 && isequal (ext, extents_of (lab)));
+  % Growing by the lightest edge of each region, at a scale that lets
+  % a distance of 0.1 pass for regions of up to 8 pixels a frame only.
+  q.GROW_ROUNDS = 5;
+  q.GROW_SCALE = 0.8;
+  q.MIN_MEAN_SIZE = 1;
+  [lab, count] = merge_by_means (small_labels, 3, extents_of (small_labels), values, q);
+  rf_same ('merge_by_means: growing stops at the size the scale allows', ...
+           lab(:, :, 2), repmat ([1 1 1 2 2 2], 4, 1));
+  rf_same ('lightest_edges: the lightest of each region, in their order', ...
+           lightest_edges ([1 2 0.5; 2 3 0.1; 1 3 0.3; 3 4 0.2], 4), [2 3 0.1; 1 3 0.3; 3 4 0.2]);
+
   % Optical flow of a smooth texture shifted by whole and half pixels.
   [x, y] = meshgrid (1:64, 1:48);
   texture = @(x, y) sin (x / 3) .* cos (y / 4) + 0.5 * sin ((x + 2 * y) / 5);
