@@ -14,12 +14,12 @@ for t = 1:T
   end
   keys{t} = pair_keys(a, b, count);
 end
-key = unique(cat(1, keys{:}));
+key = reshape(unique(cat(1, keys{:})), [], 1);   % a column also when empty
 low = floor(key / (count + 1));
 EDGES = [low, key - low * (count + 1), zeros(numel(key), 1)];
 end
 
 function key = pair_keys(a, b, n)
 apart = a ~= b;
-key = unique(min(a(apart), b(apart)) * (n + 1) + max(a(apart), b(apart)));
+key = reshape(unique(min(a(apart), b(apart)) * (n + 1) + max(a(apart), b(apart))), [], 1);
 end

@@ -5,7 +5,7 @@ function EDGES = unique_edges(a, b, n)
 apart = a ~= b;
 low = min(a(apart), b(apart));
 high = max(a(apart), b(apart));
-key = unique(low * (n + 1) + high);
+key = reshape(unique(low * (n + 1) + high), [], 1);   % a column also when empty
 low = floor(key / (n + 1));
 EDGES = [low, key - low * (n + 1), zeros(numel(key), 1)];
 end

@@ -119,6 +119,23 @@ function test_demo_pipeline ()
               all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
   end
 
+  % Tiny clips: a single voxel, a single frame, and noise that merges into
+  % one region, so that a walk is left without edges.
+  halves = zeros (8, 8, 3, 2);
+  halves(:, 1:4, :, :) = 1;
+  tiny = {clip_noise([1 1 3 1], 1), clip_noise([5 7 3 1], 2), clip_noise([6 5 3 2], 3), halves};
+  regions = {1, [], [], 2};
+  for k = 1:numel (tiny)
+    r = segment_video (tiny{k});
+    lab = r.levels(end).labels;
+    ok = isequal (size (lab, 1), size (tiny{k}, 1)) && isequal (unique (lab(:))', 1:r.levels(end).count);
+    if ! isempty (regions{k})
+      ok = ok && r.levels(end).count == regions{k};
+    end
+    rf_check (sprintf ('tiny clip %s: levels %s', mat2str (size (tiny{k})), ...
+                       mat2str ([r.levels.count])), ok);
+  end
+
   % The supervoxels' extents are those of their voxels.
   [H, W, ~, T] = size (clip.video);
   colour = rgb_to_lab (reshape (permute (clip.video, [1 2 4 3]), [], 3));
