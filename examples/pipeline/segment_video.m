@@ -60,8 +60,11 @@ result = keep_level(result, supervoxel, supervoxel, count, [H W T]);
 rows = size(NODES, 1);
 voxels = H * W * T;
 scale = p.REGION_SCALE;
+% The scale doubles on through walks that unite nothing; after this many in
+% a row only edges above MAX_WEIGHT are left, and the hierarchy ends.
+patience = 8;
 idle = 0;
-while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES) && idle < 8
+while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES) && idle < patience
   started = tic;
   % The running node count of every merging call starts at the rows of
   % NODES, not at the regions left: stop it MIN_REGIONS regions from the end.
