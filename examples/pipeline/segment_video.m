@@ -60,8 +60,8 @@ result = keep_level(result, supervoxel, supervoxel, count, [H W T]);
 rows = size(NODES, 1);
 voxels = H * W * T;
 scale = p.REGION_SCALE;
-% The scale doubles on through walks that unite nothing; after this many in
-% a row only edges above MAX_WEIGHT are left, and the hierarchy ends.
+% The scale grows on through walks that unite nothing (the regions left may
+% be too large for it yet); after this many in a row the hierarchy ends.
 patience = 8;
 idle = 0;
 while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES) && idle < patience
