@@ -10,6 +10,9 @@ function result = segment_video(video, p, report)
 %     ids     the same regions as ids that stay with a region while it grows
 %             (a merged region keeps the id of the one that survived)
 %     count   number of regions
+%   With P.REGIONS set to a count, the adaptive levels go no lower than it
+%   and the coarsest level has exactly that many regions (fuseQuotaRegions
+%   from the last adaptive level, lightest histogram distance first).
 %   RESULT.times(k): the name and the seconds of each stage.
 if nargin < 2 || isempty(p)
   p = segmentation_defaults();
@@ -60,15 +63,25 @@ result = keep_level(result, supervoxel, supervoxel, count, [H W T]);
 rows = size(NODES, 1);
 voxels = H * W * T;
 scale = p.REGION_SCALE;
+requested = isfield(p, 'REGIONS') && ~isempty(p.REGIONS);
+floor_count = p.MIN_REGIONS;
+max_levels = p.LEVELS;
+if requested
+  floor_count = max(p.MIN_REGIONS, p.REGIONS);
+  max_levels = p.LEVELS - 1;     % room for the requested level
+end
+% The graph as it was at the last level kept: a level that is not kept has
+% changed NODES and NODESPARENTS in place already.
+kept = {NODES + 0, NODESPARENTS + 0, EDGES};
 % The scale grows on through walks that unite nothing (the regions left may
 % be too large for it yet); after this many in a row the hierarchy ends.
 patience = 8;
 idle = 0;
-while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES) && idle < patience
+while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES) && idle < patience
   started = tic;
   % The running node count of every merging call starts at the rows of
   % NODES, not at the regions left: stop it MIN_REGIONS regions from the end.
-  stop = rows - (count - p.MIN_REGIONS);
+  stop = rows - (count - floor_count);
   EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
   if p.REGION_RESET
     NODES(:, 1) = 0;
@@ -90,7 +103,7 @@ while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES
   min_size = p.LEVEL_MIN_SIZE * H * W / merged;
   EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
   fuseMinorRegions(EDGES, NODES, NODESPARENTS, min_size, p.MIN_SPAN, p.MIN_SPAN, ...
-                   p.MIN_DURATION, rows - (merged - p.MIN_REGIONS));
+                   p.MIN_DURATION, rows - (merged - floor_count));
   [region_labels, merged, roots, root] = root_labels(NODESPARENTS);
   EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
   if merged == count
@@ -105,9 +118,41 @@ while numel(result.levels) < p.LEVELS && count > p.MIN_REGIONS && ~isempty(EDGES
   end
   count = merged;
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
+  kept = {NODES + 0, NODESPARENTS + 0, EDGES};
   result = note(result, report, sprintf('level %d', numel(result.levels)), started, ...
                 sprintf('fuseAlikeRegions, fuseMinorRegions: %d regions', count));
 end
+
+if requested && count > p.REGIONS
+  started = tic;
+  [NODES, NODESPARENTS, EDGES] = kept{:};
+  [region_labels, root, count] = quota_level(EDGES, NODES, NODESPARENTS, HIST_COLUMNS, count, p.REGIONS);
+  result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
+  result = note(result, report, sprintf('level %d', numel(result.levels)), started, ...
+                sprintf('fuseQuotaRegions: %d regions', count));
+end
+if requested && count ~= p.REGIONS
+  warning('segment_video:regions', 'segment_video: %d regions requested, the coarsest level has %d', ...
+          p.REGIONS, count);
+end
+
+end
+
+function [region_labels, root, count] = quota_level(EDGES, NODES, NODESPARENTS, HIST_COLUMNS, count, target)
+% Unite regions lightest edge first until TARGET are left. Each walk unites
+% at most half of the regions still to go, over the lightest edge of every
+% region, and the graph is reweighed in between: one walk down the whole
+% list would unite on the histograms of regions as they were before. Ends
+% short of TARGET only where no edge joins the regions left.
+rows = size(NODES, 1);
+while count > target && ~isempty(EDGES)
+  EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
+  offered = lightest_edges(EDGES, rows);
+  fuseQuotaRegions(offered, NODES, NODESPARENTS, ceil((count - target) / 2), rows - (count - target));
+  [~, count, ~, root] = root_labels(NODESPARENTS);
+  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+end
+[region_labels, ~, ~, root] = root_labels(NODESPARENTS);
 
 end
 

@@ -119,6 +119,34 @@ function test_demo_pipeline ()
               all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
   end
 
+  % A requested region count: below where the adaptive levels stop, between
+  % two of them, and a single region. The levels above the request are those
+  % of the run without one; the coarsest has exactly the count.
+  for n = [3 40 1]
+    params.REGIONS = n;
+    r = segment_video (clip.video, params);
+    lab = r.levels(end).labels;
+    above = r.levels(1:end-1);
+    same = numel (above) <= numel (levels);
+    for k = 1:numel (above)
+      same = same && isequal (above(k).labels, levels(k).labels);
+    end
+    rf_check (sprintf ('REGIONS %d: levels %s', n, mat2str ([r.levels.count])), ...
+              r.levels(end).count == n && isequal (unique (lab(:))', 1:n) && same ...
+              && rows (unique ([lab(:), r.levels(end).ids(:)], 'rows')) == n);
+  end
+  params.REGIONS = 1e6;
+  warning ('error', 'segment_video:regions');
+  try
+    segment_video (clip.video, params);
+    id = '';
+  catch err
+    id = err.identifier;
+  end
+  warning ('on', 'segment_video:regions');
+  rf_check ('REGIONS above the supervoxels: a warning', strcmp (id, 'segment_video:regions'));
+  params.REGIONS = [];
+
   % Tiny clips: a single voxel, a single frame, and noise that merges into
   % one region, so that a walk is left without edges.
   halves = zeros (8, 8, 3, 2);
