@@ -4,8 +4,10 @@ function [EDGES, NODES, NODESPARENTS] = build_voxel_graph(features)
 %   (y, x, t) is node y + (x - 1) * height + (t - 1) * height * width, the
 %   column-major position in a height x width x frames volume.
 %   EDGES joins every voxel to its neighbours along y, x and t (6-connected),
-%   weighted by the colour distance of its two voxels and sorted by weight,
-%   lightest first: the order in which the merging walks them.
+%   weighted by the colour distance of its two voxels and sorted lightest
+%   first, the order in which the merging walks them: level by level of
+%   weight (weight_levels), and within a level by the first voxel, then
+%   down, right, next frame.
 %   NODES holds each voxel as a region of size 1 whose time range is its
 %   frame, span1 its row and span2 its column.
 %   This is the whole graph at once, about 190 bytes a voxel; voxel_regions
@@ -25,8 +27,9 @@ a = [down(:); right(:); later(:)];
 b = [a(1:numel(down)) + 1; a(numel(down) + (1:numel(right))) + H; ...
      a(numel(down) + numel(right) + 1:end) + H * W];
 w = sqrt(sum((colour(a, :) - colour(b, :)) .^ 2, 2));
-[w, order] = sort(w);
-EDGES = [a(order), b(order), w];
+d = [ones(numel(down), 1); 2 * ones(numel(right), 1); 3 * ones(numel(later), 1)];
+[~, order] = sort(weight_levels(w) * 3 * N + 3 * (a - 1) + d - 1);
+EDGES = [a(order), b(order), w(order)];
 
 [y, x, t] = ndgrid(1:H, 1:W, 1:T);
 NODES = zeros(N, 13);

@@ -9,18 +9,20 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %            span2Min, span2Max of each region
 %   PROGRESS(text), when given, hears how far the work has got every few
 %   seconds ([] for silence; by default it is printed). BLOCK is about the
-%   number of edges handled at once (default 2^20).
+%   number of edges handed to one call (default 2^20).
 %
 %   Every voxel is the first voxel of at most three edges, one down, one to
 %   the right and one to the next frame, and NODES has three columns (5 to
 %   7) that the merging never reads or writes: the weights are formed once,
-%   slab by slab of frames, and kept there. The merging then walks the
-%   edges in buckets of weight: first those of weight 0 (the lightest, as
-%   weights are distances) in their own order, then each range of weights,
-%   sorted stably. The rows of the calls, one after the other, are those of
-%   the whole sorted list, and with MIN_NODES 0 no call stops early, so the
-%   unions are those of one call on the whole list. Beside NODES and
-%   NODESPARENTS this holds one bucket of edges at a time.
+%   slab by slab of frames, and kept there, and the edges of each level of
+%   weight (weight_levels) are counted on the way. The merging then walks
+%   the levels lightest first in groups of about 8 BLOCK edges: one pass
+%   over the columns collects a group's edges in the order of their first
+%   voxel, and a stable sort by level alone puts them in the order of
+%   build_voxel_graph (a level larger than a group goes to the merging
+%   piece by piece as the pass finds it). The rows of the calls, one after
+%   the other, are those of the whole list, and with MIN_NODES 0 no call
+%   stops early, so the unions are those of one call on the whole list.
 if nargin < 3
   progress = @print_progress;
 end
@@ -35,26 +37,21 @@ started = tic;
 last = 0;
 
 % Weights into NODES(:, 5:7), -1 where a voxel has no such edge (a real
-% weight is 0 or more, or NaN); the number of weights per key on the way.
+% weight is 0 or more, or NaN); the number of edges of each level on the way.
 NODES = zeros(N, 13);
 NODES(:, 5:7) = -1;
-per_key = zeros(2^19 + 2, 1);
+per_level = zeros(2^18, 1);
 for slab = edge_slabs([H W T], block)
   w = slab_weights(features, slab);
   NODES(slab.voxels, 4 + slab.direction) = w;
-  w = w(w > 0 | isnan(w));
-  per_key = per_key + accumarray(weight_keys(w) + 1, 1, [2^19 + 2, 1]);
+  w = w(w >= 0 | isnan(w));
+  per_level = per_level + accumarray(weight_levels(w) + 1, 1, [2^18, 1]);
   last = tell(progress, started, last, sprintf('edge weights: %d of %d frames in direction %d of 3', ...
                                                slab.frames(end), T, slab.direction));
 end
 clear w;
-% Buckets of about BLOCK edges, each the weights from one key's lowest on.
-target = max(block, sum(per_key) / 200);
-first_key = find(diff([-1; floor((cumsum(per_key) - per_key) / target)]) > 0) - 1;
-first_key = first_key(first_key > 0 & first_key < 2^19);   % Inf and NaN go last
-bounds = key_lowest(first_key);             % bucket b: bounds(b - 1) <= w < bounds(b)
-buckets = numel(bounds) + 1;
-clear per_key first_key;
+groups = level_groups(per_level, 8 * block);
+clear per_level;
 
 % The nodes, one voxel each, filled a frame at a time.
 NODES(:, 2) = 1;                          % size
@@ -74,38 +71,52 @@ for t = 1:T
 end
 clear rows cols k;
 
-% Weight 0 first, in the edges' own order: sorting would keep it.
+% The levels, group by group: EDGES rows in the order of build_voxel_graph.
 step = [1; H; H * W];                     % from the first voxel to the second
-[a, ~, d] = edges_within(NODES, 0, 0, false, 2 * block);
-for first = 1:block:numel(a)
-  k = first:min(numel(a), first + block - 1);
-  EDGES = [a(k), a(k) + step(d(k)), zeros(numel(k), 1)];
-  fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
-  clear EDGES;
-  last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges of weight 0', ...
-                                               k(end), numel(a)));
-end
-clear a d k;
-% Then the buckets, two at a time out of one walk over the weights.
-bounds = [0; bounds; Inf];
-for low = 1:2:buckets
-  high = min(buckets, low + 1);
-  [a, w, d] = edges_within(NODES, bounds(low), bounds(high + 1), high == buckets, 2 * block);
-  for b = low:high
-    k = find((w >= bounds(b) & w < bounds(b + 1)) | (b == buckets & (w == Inf | isnan(w))));
-    if b == 1
-      k = k(w(k) > 0);
+piece = max(1, floor(block / 3));         % voxels read at once
+edges = 0;
+for g = 1:size(groups, 1)
+  [low, high] = deal(groups(g, 1), groups(g, 2));
+  streamed = low == high;               % one level: in the order found
+  found = cell(ceil(N / piece), 1);
+  pending = {};
+  held = 0;
+  for first = 1:piece:N
+    rows = first:min(N, first + piece - 1);
+    in = level_within(NODES(rows, 5:7), low, high)';
+    at = find(in) + 3 * (first - 1);      % 3 (voxel - 1) + direction
+    if streamed
+      pending{end + 1} = at;              %#ok<AGROW>
+      held = held + numel(at);
+      if held >= block || rows(end) == N
+        edges = merge_edges(cat(1, zeros(0, 1), pending{:}), NODES, NODESPARENTS, scale, step, block) + edges;
+        pending = {};
+        held = 0;
+      end
+    else
+      found{1 + (first - 1) / piece} = uint32(at);   % 3 N stays below 2^32
     end
-    [wb, order] = sort(w(k));             % stable: ties keep the edge order
-    k = k(order);
-    EDGES = [a(k), a(k) + step(d(k)), wb];
-    clear wb order k;
-    fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
-    clear EDGES;
-    last = tell(progress, started, last, sprintf('fuseAlikeRegions: bucket %d of %d', b, buckets));
+    last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', edges, groups(end, 4)));
   end
+  if ~streamed
+    at = cat(1, zeros(0, 1, 'uint32'), found{:});
+    clear found;
+    % Levels as small integers counted from LOW, a block at a time: the
+    % sort is stable, so each level keeps the order of the first voxels.
+    level = zeros(numel(at), 1, 'uint16');
+    for first = 1:block:numel(at)
+      k = first:min(numel(at), first + block - 1);
+      level(k) = weight_levels(NODES(voxel_column(double(at(k)), N))) - low;
+    end
+    [~, order] = sort(level);
+    clear level k;
+    at = at(order);
+    clear order;
+    edges = merge_edges(at, NODES, NODESPARENTS, scale, step, block) + edges;
+  end
+  clear at found pending;
+  last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', edges, groups(end, 4)));
 end
-clear a w d;
 
 % Regions from the forest, a piece at a time in place, so that the only
 % array of the volume beside NODES is ROOT; NODES gives up its root rows
@@ -160,66 +171,98 @@ end
 function w = slab_weights(features, slab)
 % The weight of the edge from every voxel of a slab in its direction, as
 % build_voxel_graph forms it: colour of the first voxel minus that of the
-% second, squared, summed over channels; -1 where the voxel has no edge
-% that way (the last row, the last column).
+% second, squared, summed over the channels in their order; -1 where the
+% voxel has no edge that way (the last row, the last column).
 ts = slab.frames;
 [H, W, ~, C] = size(features);
+sum_of_squares = 0;
+for c = 1:C
+  switch slab.direction
+    case 1
+      d = features(1:end - 1, :, ts, c) - features(2:end, :, ts, c);
+    case 2
+      d = features(:, 1:end - 1, ts, c) - features(:, 2:end, ts, c);
+    otherwise
+      d = features(:, :, ts, c) - features(:, :, ts + 1, c);
+  end
+  sum_of_squares = sum_of_squares + d .^ 2;
+end
+w = -ones(H, W, numel(ts));
 switch slab.direction
   case 1
-    d = features(1:end - 1, :, ts, :) - features(2:end, :, ts, :);
-    w = -ones(H, W, numel(ts));
-    w(1:H - 1, :, :) = reshape(sqrt(sum(reshape(d, [], C) .^ 2, 2)), H - 1, W, []);
+    w(1:H - 1, :, :) = sqrt(sum_of_squares);
   case 2
-    d = features(:, 1:end - 1, ts, :) - features(:, 2:end, ts, :);
-    w = -ones(H, W, numel(ts));
-    w(:, 1:W - 1, :) = reshape(sqrt(sum(reshape(d, [], C) .^ 2, 2)), H, W - 1, []);
+    w(:, 1:W - 1, :) = sqrt(sum_of_squares);
   otherwise
-    d = features(:, :, ts, :) - features(:, :, ts + 1, :);
-    w = sqrt(sum(reshape(d, [], C) .^ 2, 2));
+    w = sqrt(sum_of_squares);
 end
 w = w(:);
 end
 
-function [a, w, d] = edges_within(NODES, low, high, to_the_end, piece)
-% The edges whose weight w (in NODES(:, 5:7)) has LOW <= w < HIGH, or w
-% equal to LOW when the two are equal, and with TO_THE_END every w of LOW
-% or more and NaN; in the order of build_voxel_graph: direction D by
-% direction, each by its first voxel A.
-N = size(NODES, 1);
-parts = cell(ceil(N / piece), 3, 3);   % piece by piece within each direction
-for d = 1:3
-  for k = 1:size(parts, 1)
-    first = (k - 1) * piece + 1;
-    v = NODES(first:min(N, first + piece - 1), 4 + d);
-    if low == high
-      in = v == low;
-    elseif to_the_end
-      in = v >= low | isnan(v);
-    else
-      in = v >= low & v < high;
-    end
-    found = find(in);
-    parts(k, d, :) = {found + (first - 1), v(in), d + zeros(numel(found), 1, 'uint8')};
+function groups = level_groups(per_level, size_of)
+% Runs of levels of about SIZE_OF edges together, lightest first: each row
+% the first and the last level of a group, its number of edges, and the
+% number of edges up to its end. A level of more than SIZE_OF edges is a
+% group of its own; a group spans fewer than 2^16 levels (counted from its
+% first as uint16).
+levels = find(per_level) - 1;
+counts = per_level(levels + 1);
+groups = zeros(0, 4);
+k = 1;
+while k <= numel(levels)
+  j = k;
+  total = counts(k);
+  while j < numel(levels) && total + counts(j + 1) <= size_of && levels(j + 1) - levels(k) < 2^16
+    j = j + 1;
+    total = total + counts(j);
   end
+  groups(end + 1, 1:3) = [levels(k), levels(j), total]; %#ok<AGROW>
+  k = j + 1;
 end
-a = cat(1, zeros(0, 1), parts{:, :, 1});
-w = cat(1, zeros(0, 1), parts{:, :, 2});
-d = cat(1, zeros(0, 1, 'uint8'), parts{:, :, 3});
-end
-
-function key = weight_keys(w)
-% Keys that never fall as a positive weight rises, Inf and NaN last, as sort
-% orders them: the binary exponent and 8 bits of the fraction.
-[f, e] = log2(w);
-key = (e + 1075) * 256 + floor((f - 0.5) * 512);
-key(w == Inf) = 2^19;
-key(isnan(w)) = 2^19 + 1;
+groups(:, 4) = cumsum(groups(:, 3));
 end
 
-function w = key_lowest(key)
-% The least weight of each key (keys below 2^19).
-e = floor(key / 256) - 1075;
-w = pow2(0.5 + mod(key, 256) / 512, e);
+function in = level_within(v, low, high)
+% Which weights V lie on levels LOW to HIGH: numbers compared by value
+% against the least weight of level LOW and of level HIGH + 1, so that only
+% NaN needs its level; -1 (no edge) lies on none.
+inf_level = 2047 * 2^6;                   % the level of Inf; NaN lies above
+in = false(size(v));
+if low < inf_level
+  in = v >= lowest_weight(low) & v < lowest_weight(min(high + 1, inf_level));
+end
+if low <= inf_level && high >= inf_level
+  in = in | v == Inf;
+end
+if high > inf_level
+  nan = find(isnan(v));
+  level = weight_levels(v(nan));
+  in(nan(level >= low & level <= high)) = true;
+end
+end
+
+function w = lowest_weight(level)
+% The least weight of a level of weight_levels (levels below 2^17).
+w = typecast(bitshift(uint64(level), 46), 'double');
+end
+
+function k = voxel_column(at, N)
+% The element of NODES(:, 5:7) that holds the weight of edge AT
+% (3 (voxel - 1) + direction), counted within NODES.
+k = 4 * N + floor((at - 1) / 3) + 1 + mod(at - 1, 3) * N;
+end
+
+function count = merge_edges(at, NODES, NODESPARENTS, scale, step, block)
+% fuseAlikeRegions over the edges AT, in their order, BLOCK rows a call.
+N = size(NODES, 1);
+for first = 1:block:numel(at)
+  k = double(at(first:min(numel(at), first + block - 1)));
+  a = floor((k - 1) / 3) + 1;
+  d = mod(k - 1, 3) + 1;
+  EDGES = [a, a + step(d), NODES(4 * N + a + (d - 1) * N)];
+  fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
+end
+count = numel(at);
 end
 
 function last = tell(progress, started, last, text)

@@ -1,6 +1,7 @@
 function test_voxel_regions ()
-  % The voxel stage built in buckets of edges gives, bit for bit, what one
-  % fuseAlikeRegions call on the whole sorted voxel graph gives: on clips
+  % The voxel stage built in groups of weight levels gives, bit for bit,
+  % what one fuseAlikeRegions call on the whole voxel graph gives, its edges
+  % in the order of build_voxel_graph (by level, then by first voxel): on clips
   % with noise, with many equal weights (flat colours, zeros among them), a
   % NaN, and shapes of one frame, one row or one column; with buckets of a
   % few dozen edges, so that ties and zeros straddle many calls.

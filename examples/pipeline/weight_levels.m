@@ -1,0 +1,11 @@
+function level = weight_levels(w)
+% WEIGHT_LEVELS  The level of each edge weight W (0 or more, Inf or NaN) on
+%   a grid of about 1.5 % steps: the binary exponent and the first 6 bits of
+%   the fraction, read from the bits of the double. Levels never fall as a
+%   weight rises; 0 is level 0, Inf and NaN come last. The voxel stage walks
+%   the edges level by level, each level's edges in the order of their
+%   first voxel: neighbouring edges one after the other keep the merging's
+%   lookups close together in memory, and a level needs no comparison of
+%   its weights.
+level = double(bitshift(typecast(w(:), 'uint64'), -46));
+end
