@@ -92,6 +92,7 @@ end
 
 function rgb = region_colours(ids)
 % Well spread hues and shades from the id alone (golden-ratio steps).
+ids = double(ids);                  % integer ids would round the products
 hue = mod(ids * 0.6180339887, 1);
 sat = 0.45 + 0.4 * mod(ids * 0.7548776662, 1);
 val = 0.75 + 0.25 * mod(ids * 0.5698402910, 1);

@@ -6,7 +6,7 @@ function result = segment_video(video, p, report)
 %   each stage.
 %
 %   RESULT.levels(k) for k = 1 (the supervoxels) to the coarsest level:
-%     labels  height x width x frames, the region of every voxel, 1 to count
+%     labels  height x width x frames uint32, the region of every voxel, 1 to count
 %     ids     the same regions as ids that stay with a region while it grows
 %             (a merged region keeps the id of the one that survived)
 %     count   number of regions
@@ -158,8 +158,10 @@ end
 
 function result = keep_level(result, labels, ids, count, shape)
 k = numel(result.levels) + 1;
-result.levels(k).labels = reshape(labels, shape);
-result.levels(k).ids = reshape(ids, shape);
+% uint32: 8 bytes a voxel a level instead of 16, where the levels of a long
+% clip outweigh everything else the pipeline keeps.
+result.levels(k).labels = reshape(uint32(labels), shape);
+result.levels(k).ids = reshape(uint32(ids), shape);
 result.levels(k).count = count;
 end
 

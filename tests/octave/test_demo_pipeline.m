@@ -114,6 +114,8 @@ function test_demo_pipeline ()
     rf_check (sprintf ('%s: achievable accuracy %.3f >= 0.98', label, m.asa), m.asa >= 0.98);
     rf_check (sprintf ('%s: undersegmentation %.3f <= 0.03', label, m.ue), m.ue <= 0.03);
   end
+  rf_check ('pipeline: labels and ids held as uint32', ...
+            all (cellfun (@(c) isa (c, 'uint32'), {levels.labels, levels.ids})));
   if numel (levels) > 1
     rf_check ('pipeline: a merged region keeps a surviving id', ...
               all (ismember (unique (levels(end).ids(:)), unique (levels(1).ids(:)))));
