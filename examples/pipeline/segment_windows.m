@@ -26,12 +26,20 @@ function result = segment_windows(clip, p, opts, report)
 %                  .ids      the same ids (a region keeps its id across cuts)
 %                  .count    regions of level k over the whole video
 %                  .kept     labels of the frames OPTS.keep, 1 to count
+%                  .extents  count x 7, as NODES columns 2 and 8 to 13:
+%                            size, timeMin, timeMax, span1Min, span1Max,
+%                            span2Min, span2Max over the whole video
+%                  .histograms  count x 3 BINS: voxels per bin of L*, a*
+%                            and b* (the bins of voxel_histogram_bins)
+%   The extents and histograms of a region go on across the cuts: each
+%   window adds the frames it writes to those of the ids it carries.
 %   RESULT.windows  first and last frame of each window, and the frames it
 %                   wrote; RESULT.files{k, w}: the file of level k, window w.
 %   A file holds labels (uint32, height x width x frames written), first and
 %   last (the frames, counted from 1), level and window; it is a MAT file
 %   of version 7 (scipy.io.loadmat reads it). OPTS.out also gets
-%   segmentation.mat with windows, counts and files.
+%   segmentation.mat with windows, counts, files, extents and histograms
+%   (cells of one array per level).
 if nargin < 2 || isempty(p)
   p = segmentation_defaults();
 end
@@ -66,7 +74,8 @@ shape = [clip.height clip.width];
 
 for w = 1:numel(starts)
   started = tic;
-  r = segment_video(clip.read(starts(w), ends(w)), p);
+  video = clip.read(starts(w), ends(w));
+  r = segment_video(video, p);
   if w == 1
     K = numel(r.levels);
     counts = zeros(K, 1);
@@ -78,7 +87,13 @@ for w = 1:numel(starts)
     end
     kept = cell(K, 1);
     [kept{:}] = deal(zeros([shape numel(opts.keep)]));
+    extents = cell(K, 1);
+    [extents{:}] = deal(zeros(0, 7));
+    histograms = cell(K, 1);
+    [histograms{:}] = deal(zeros(0, 3 * p.BINS));
   end
+  bins = frame_bins(video, written(w, 1) - starts(w) + 1:written(w, 2) - starts(w) + 1, p);
+  clear video;
   span = written(w, 1) - starts(w) + 1:written(w, 2) - starts(w) + 1;
   for k = 1:K
     local = r.levels(min(k, end)).labels;
@@ -94,6 +109,8 @@ for w = 1:numel(starts)
     counts(k) = counts(k) + numel(fresh);
     ids = id(local(:, :, span));
     ids = reshape(ids, [shape numel(span)]);
+    [extents{k}, histograms{k}] = add_frames(extents{k}, histograms{k}, counts(k), ids, ...
+                                             written(w, 1), bins);
     if in_memory
       labels{k}(:, :, written(w, 1):written(w, 2)) = ids;
     else
@@ -107,7 +124,7 @@ for w = 1:numel(starts)
     % dimension in the data of the whole level).
     before{k} = struct('labels', local(:, :, end - O + 1:end) + 0, 'id', id);
   end
-  clear r local ids;
+  clear r local ids bins;
   if ~isempty(report)
     report(sprintf('window %d of %d', w, numel(starts)), toc(started), ...
            sprintf('frames %d to %d, wrote %d to %d: %s regions', starts(w), ends(w), ...
@@ -115,10 +132,13 @@ for w = 1:numel(starts)
   end
 end
 
-result.levels = struct('labels', {}, 'ids', {}, 'count', {}, 'kept', {});
+result.levels = struct('labels', {}, 'ids', {}, 'count', {}, 'kept', {}, 'extents', {}, ...
+                       'histograms', {});
 for k = 1:K
   result.levels(k).count = counts(k);
   result.levels(k).kept = kept{k};
+  result.levels(k).extents = extents{k};
+  result.levels(k).histograms = histograms{k};
   if in_memory
     result.levels(k).labels = labels{k};
     result.levels(k).ids = labels{k};
@@ -128,7 +148,47 @@ end
 if ~in_memory
   windows = result.windows;
   files = result.files;
-  save(fullfile(opts.out, 'segmentation.mat'), 'windows', 'counts', 'files', '-v7');
+  save(fullfile(opts.out, 'segmentation.mat'), 'windows', 'counts', 'files', 'extents', ...
+       'histograms', '-v7');
+end
+end
+
+function bins = frame_bins(video, frames, p)
+% The L*, a*, b* bin of every pixel of the FRAMES of VIDEO, one cell a
+% frame: columns 1 to 3 of voxel_histogram_bins, counted from 1 to 3 BINS.
+q = p;
+q.FLOW_DIRECTIONS = 0;
+q.TEXTURE_DIRECTIONS = 0;
+bins = cell(numel(frames), 1);
+for f = 1:numel(frames)
+  b = voxel_histogram_bins(video, [], frames(f), q);
+  bins{f} = b + (0:2) * p.BINS;
+end
+end
+
+function [extents, histograms] = add_frames(extents, histograms, count, ids, first, bins)
+% Adds the frames IDS (height x width x frames, the first one frame FIRST
+% of the video) to the extents and histograms of the regions of ids 1 to
+% COUNT: sizes and bin counts add up, ranges widen.
+[H, W, F] = size(ids);
+fresh = count - size(extents, 1);
+extents = [extents; zeros(fresh, 1), repmat([Inf -Inf Inf -Inf Inf -Inf], fresh, 1)];
+histograms = [histograms; zeros(fresh, size(histograms, 2))];
+rows = repmat((1:H)', W, 1);
+cols = reshape(repmat(1:W, H, 1), [], 1);
+for f = 1:F
+  id = reshape(ids(:, :, f), [], 1);
+  here = accumarray(id, 1, [count 1]);
+  seen = here > 0;
+  t = first + f - 1;
+  extents(:, 1) = extents(:, 1) + here;
+  extents(seen, 2) = min(extents(seen, 2), t);
+  extents(seen, 3) = max(extents(seen, 3), t);
+  extents(:, 4) = min(extents(:, 4), accumarray(id, rows, [count 1], @min, Inf));
+  extents(:, 5) = max(extents(:, 5), accumarray(id, rows, [count 1], @max, -Inf));
+  extents(:, 6) = min(extents(:, 6), accumarray(id, cols, [count 1], @min, Inf));
+  extents(:, 7) = max(extents(:, 7), accumarray(id, cols, [count 1], @max, -Inf));
+  histograms = histograms + accumarray([repmat(id, 3, 1), bins{f}(:)], 1, size(histograms));
 end
 end
 

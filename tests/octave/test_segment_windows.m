@@ -20,6 +20,31 @@ function test_segment_windows ()
               isequal (size (lab), size (clip.truth)) ...
               && isequal (unique (lab(:))', 1:got.levels(k).count));
   end
+  % Extents and colour histograms of the ids over the whole clip, counted
+  % here from the labels: those of a region lasting across a cut go on.
+  [H, W, T] = size (clip.truth);
+  [y, x, t] = ndgrid (1:H, 1:W, 1:T);
+  q = p;
+  q.FLOW_DIRECTIONS = 0;
+  q.TEXTURE_DIRECTIONS = 0;
+  bins = zeros (H * W, T, 3);
+  for f = 1:T
+    bins(:, f, :) = reshape (voxel_histogram_bins (clip.video, [], f, q), H * W, 1, 3);
+  end
+  bins = reshape (bins, [], 3) + (0:2) * p.BINS;
+  for k = [1 numel(got.levels)]
+    id = got.levels(k).labels(:);
+    n = got.levels(k).count;
+    want = [accumarray(id, 1), accumarray(id, t(:), [], @min), accumarray(id, t(:), [], @max), ...
+            accumarray(id, y(:), [], @min), accumarray(id, y(:), [], @max), ...
+            accumarray(id, x(:), [], @min), accumarray(id, x(:), [], @max)];
+    rf_same (sprintf ('level %d: extents over the whole clip', k), got.levels(k).extents, want);
+    rf_same (sprintf ('level %d: histograms over the whole clip', k), got.levels(k).histograms, ...
+             accumarray ([repmat(id, 3, 1), bins(:)], 1, [n, 3 * p.BINS]));
+    rf_check (sprintf ('level %d: some region lasts across a cut', k), ...
+              any (want(:, 2) <= 5 & want(:, 3) >= 6) && any (want(:, 2) <= 9 & want(:, 3) >= 10));
+  end
+
   % Across the cuts (frames 5 to 6 and 9 to 10) at the finest level.
   lab = got.levels(1).labels;
   ref = whole.levels(1).labels;
@@ -52,4 +77,7 @@ function test_segment_windows ()
     rf_same (sprintf ('level %d: the frames kept', k), disk.levels(k).kept, ...
              got.levels(k).labels(:, :, [2 9]));
   end
+  saved = load (fullfile (out, 'segmentation.mat'));
+  rf_same ('segmentation.mat: the extents and histograms', {saved.extents, saved.histograms}, ...
+           {{got.levels.extents}', {got.levels.histograms}'});
 end
