@@ -77,6 +77,7 @@ kept = {NODES + 0, NODESPARENTS + 0, EDGES};
 % be too large for it yet); after this many in a row the hierarchy ends.
 patience = 8;
 idle = 0;
+cap = p.MAX_WEIGHT;
 while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES) && idle < patience
   started = tic;
   % The running node count of every merging call starts at the rows of
@@ -92,7 +93,13 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   NODES(frozen, 1) = -Inf;
   % Edges above MAX_WEIGHT join regions that hardly share a histogram bin:
   % however large the scale grows, they are not offered.
-  offered = EDGES(EDGES(:, 3) <= p.MAX_WEIGHT, :);
+  offered = EDGES(EDGES(:, 3) <= cap, :);
+  if isempty(offered) && cap < p.MAX_WEIGHT_LIMIT
+    % Only heavier edges are left: grown regions share more of their
+    % histograms than their parts did, so let the cap rise a step.
+    cap = min(cap + p.MAX_WEIGHT_STEP, p.MAX_WEIGHT_LIMIT);
+    offered = EDGES(EDGES(:, 3) <= cap, :);
+  end
   if p.REGION_LIGHTEST
     offered = lightest_edges(offered, rows);
   end

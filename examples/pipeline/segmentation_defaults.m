@@ -36,6 +36,11 @@ function p = segmentation_defaults()
 %                    region, on weights of the regions as they are
 %     MAX_WEIGHT     no level unites regions by likeness across an edge of a
 %                    histogram distance above this (0 to 1)
+%     MAX_WEIGHT_LIMIT, MAX_WEIGHT_STEP  when no edge is left at or below the
+%                    cap, it rises by the step up to the limit (at MAX_WEIGHT,
+%                    as by default, it never rises: 0.6 took textured clips
+%                    down to 11-18 regions, but the dunes clip then failed on
+%                    boundary recall at three levels instead of one)
 %     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
 %                    than this share of the frame area per region
 %     MAX_SHARE      a region of more than this share of the voxels joins no
@@ -52,6 +57,7 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'BINS', 8, 'FLOW_DIRECTIONS', 8, 'FLOW_WINDOW', 2, 'FLOW_STILL', 0.5, ...
            'FLOW_FAST', 2, 'TEXTURE_DIRECTIONS', 0, 'TEXTURE_FLAT', 2, ...
            'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.5, ...
+           'MAX_WEIGHT_LIMIT', 0.5, 'MAX_WEIGHT_STEP', 0.05, ...
            'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'LEVELS', 20, 'MIN_REGIONS', 7, ...
            'REGIONS', []);
 end

@@ -149,6 +149,21 @@ function test_demo_pipeline ()
   rf_check ('REGIONS above the supervoxels: a warning', strcmp (id, 'segment_video:regions'));
   params.REGIONS = [];
 
+  % A cap on the edge weight that rises once no edge is left under it: the
+  % levels under the fixed cap come first, then the hierarchy goes lower.
+  for cap = [0.05 0.2]
+    params.MAX_WEIGHT = cap;
+    params.MAX_WEIGHT_LIMIT = cap;
+    fixed = [segment_video(clip.video, params).levels.count];
+    params.MAX_WEIGHT_LIMIT = 0.5;
+    rising = [segment_video(clip.video, params).levels.count];
+    rf_check (sprintf ('MAX_WEIGHT %g rising to 0.5: %s after %s', cap, mat2str (rising), mat2str (fixed)), ...
+              numel (rising) > numel (fixed) && isequal (rising(1:numel (fixed)), fixed) ...
+              && all (diff (rising) < 0));
+  end
+  params = segmentation_defaults ();
+  params.MIN_REGIONS = 5;
+
   % Tiny clips: a single voxel, a single frame, and noise that merges into
   % one region, so that a walk is left without edges.
   halves = zeros (8, 8, 3, 2);
