@@ -170,20 +170,18 @@ end
 
 function w = slab_weights(features, slab)
 % The weight of the edge from every voxel of a slab in its direction, as
-% build_voxel_graph forms it: colour of the first voxel minus that of the
-% second, squared, summed over the channels in their order; -1 where the
+% build_voxel_graph forms it: the difference of the colours of its two
+% voxels, squared, summed over the channels in their order; -1 where the
 % voxel has no edge that way (the last row, the last column).
 ts = slab.frames;
 [H, W, ~, C] = size(features);
 sum_of_squares = 0;
 for c = 1:C
-  switch slab.direction
-    case 1
-      d = features(1:end - 1, :, ts, c) - features(2:end, :, ts, c);
-    case 2
-      d = features(:, 1:end - 1, ts, c) - features(:, 2:end, ts, c);
-    otherwise
-      d = features(:, :, ts, c) - features(:, :, ts + 1, c);
+  % The second voxel minus the first: the same square.
+  if slab.direction < 3
+    d = diff(features(:, :, ts, c), 1, slab.direction);
+  else
+    d = diff(features(:, :, [ts ts(end) + 1], c), 1, 3);
   end
   sum_of_squares = sum_of_squares + d .^ 2;
 end
