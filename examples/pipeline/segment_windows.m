@@ -154,15 +154,15 @@ end
 end
 
 function bins = frame_bins(video, frames, p)
-% The L*, a*, b* bin of every pixel of the FRAMES of VIDEO, one cell a
-% frame: columns 1 to 3 of voxel_histogram_bins, counted from 1 to 3 BINS.
+% The L*, a*, b* bin of every pixel of the FRAMES of VIDEO: columns 1 to 3
+% of voxel_histogram_bins, pixels x 3 x frames, as uint16 (one array, a
+% few bytes a pixel, held while the levels are written).
 q = p;
 q.FLOW_DIRECTIONS = 0;
 q.TEXTURE_DIRECTIONS = 0;
-bins = cell(numel(frames), 1);
+bins = zeros(size(video, 1) * size(video, 2), 3, numel(frames), 'uint16');
 for f = 1:numel(frames)
-  b = voxel_histogram_bins(video, [], frames(f), q);
-  bins{f} = b + (0:2) * p.BINS;
+  bins(:, :, f) = voxel_histogram_bins(video, [], frames(f), q);
 end
 end
 
@@ -188,7 +188,8 @@ for f = 1:F
   extents(:, 5) = max(extents(:, 5), accumarray(id, rows, [count 1], @max, -Inf));
   extents(:, 6) = min(extents(:, 6), accumarray(id, cols, [count 1], @min, Inf));
   extents(:, 7) = max(extents(:, 7), accumarray(id, cols, [count 1], @max, -Inf));
-  histograms = histograms + accumarray([repmat(id, 3, 1), bins{f}(:)], 1, size(histograms));
+  bin = double(bins(:, :, f)) + (0:2) * (size(histograms, 2) / 3);
+  histograms = histograms + accumarray([repmat(id, 3, 1), bin(:)], 1, size(histograms));
 end
 end
 
