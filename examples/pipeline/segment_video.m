@@ -70,9 +70,12 @@ if requested
   floor_count = max(p.MIN_REGIONS, p.REGIONS);
   max_levels = p.LEVELS - 1;     % room for the requested level
 end
-% The graph as it was at the last level kept: a level that is not kept has
-% changed NODES and NODESPARENTS in place already.
-kept = {NODES + 0, NODESPARENTS + 0, EDGES};
+% The graph as it was at the last level kept, for the requested level: a
+% level that is not kept has changed NODES and NODESPARENTS in place already.
+kept = {};
+if requested
+  kept = {NODES + 0, NODESPARENTS + 0, EDGES};
+end
 % The scale grows on through walks that unite nothing (the regions left may
 % be too large for it yet); after this many in a row the hierarchy ends.
 patience = 8;
@@ -125,7 +128,9 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   end
   count = merged;
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
-  kept = {NODES + 0, NODESPARENTS + 0, EDGES};
+  if requested
+    kept = {NODES + 0, NODESPARENTS + 0, EDGES};
+  end
   result = note(result, report, sprintf('level %d', numel(result.levels)), started, ...
                 sprintf('fuseAlikeRegions, fuseMinorRegions: %d regions', count));
 end
