@@ -17,13 +17,6 @@ enum class Verdict {
     refuse,    // end the call: the pair has a zero size or duration
 };
 
-// A rule supplies the three points where the deliverables differ:
-//   bool stopBefore() const               further stop test before each row
-//   Verdict judge(g, a, b, row) const     criterion on two distinct roots
-//   void afterUnion()                     bookkeeping once a union is made
-//
-// MIN_NODES is compared with the running node count, which starts at the row
-// count of NODES in every call. Ordered comparisons: NaN never stops the scan.
 // Whether the two id columns of EDGES share memory with what a union writes.
 inline bool idsShareMemory(const RegionGraph& g)
 {
@@ -33,6 +26,13 @@ inline bool idsShareMemory(const RegionGraph& g)
     return overlaps(g.edges, ids, g.nodes, rows * columns) || overlaps(g.edges, ids, g.parents, rows);
 }
 
+// A rule supplies the three points where the deliverables differ:
+//   bool stopBefore() const               further stop test before each row
+//   Verdict judge(g, a, b, row) const     criterion on two distinct roots
+//   void afterUnion()                     bookkeeping once a union is made
+//
+// MIN_NODES is compared with the running node count, which starts at the row
+// count of NODES in every call. Ordered comparisons: NaN never stops the scan.
 template <class Rule>
 Outcome mergeScan(const RegionGraph& g, double minNodes, Rule& rule)
 {
