@@ -7,5 +7,16 @@ function level = weight_levels(w)
 %   first voxel: neighbouring edges one after the other keep the merging's
 %   lookups close together in memory, and a level needs no comparison of
 %   its weights.
-level = double(bitshift(typecast(w(:), 'uint64'), -46));
+%
+%   The level is the top 18 bits of the double, the top 18 of its upper
+%   32-bit word: that word as a double, divided by 2^14 and floored, is
+%   exact, and Octave's arithmetic on doubles is much faster than its
+%   shifts of 64-bit integers.
+persistent upper
+if isempty(upper)
+  [~, ~, endian] = computer();
+  upper = 1 + (endian == 'L');            % where the upper word of each pair lies
+end
+words = typecast(w(:), 'uint32');
+level = floor(double(words(upper:2:end)) / 2^14);
 end
