@@ -8,115 +8,138 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %   EXTENTS  COUNT x 7: size, timeMin, timeMax, span1Min, span1Max,
 %            span2Min, span2Max of each region
 %   PROGRESS(text), when given, hears how far the work has got every few
-%   seconds ([] for silence; by default it is printed). BLOCK is about the
-%   number of edges handed to one call (default 2^20).
+%   seconds ([] for silence; by default it is printed). BLOCK is the number
+%   of edges handed to one call (default 6 * 2^20, 144 MiB of EDGES); the
+%   volume is read in pieces of at most 2^17 voxels, fewer when BLOCK is
+%   smaller.
 %
 %   Every voxel is the first voxel of at most three edges, one down, one to
 %   the right and one to the next frame, and NODES has three columns (5 to
 %   7) that the merging never reads or writes: the weights are formed once,
-%   slab by slab of frames, and kept there, and the edges of each level of
-%   weight (weight_levels) are counted on the way. The merging then walks
-%   the levels lightest first in groups of about 8 BLOCK edges: one pass
-%   over the columns collects a group's edges in the order of their first
-%   voxel, and a stable sort by level alone puts them in the order of
-%   build_voxel_graph (a level larger than a group goes to the merging
-%   piece by piece as the pass finds it). The rows of the calls, one after
-%   the other, are those of the whole list, and with MIN_NODES 0 no call
-%   stops early, so the unions are those of one call on the whole list.
+%   piece by piece, and kept there, and the edges of each level of weight
+%   (weight_levels) are counted on the way. The counts give every edge its
+%   place in the walking order of build_voxel_graph (level by level,
+%   within a level by first voxel, then down, right, next frame): each
+%   level's edges take the places after those of the lighter levels, in
+%   the order their first voxels come in. The merging takes that order
+%   BLOCK places at a time: one pass over the columns finds the edges of
+%   the levels that meet those places, orders each piece's share by level
+%   (a counting sort, by sparse's columns), and writes each edge into its
+%   row of EDGES, an array reused from call to call. The rows of the calls,
+%   one after the other, are those of the whole list, and with MIN_NODES 0
+%   no call stops early, so the unions are those of one call on the whole
+%   list.
+%
+%   Octave's arrays of a few MiB come back from the allocator without
+%   faulting in fresh pages, which is why everything here runs in pieces.
 if nargin < 3
   progress = @print_progress;
 end
 if nargin < 4 || isempty(block)
-  block = 2^20;
+  block = 6 * 2^20;
 end
 H = size(features, 1);
 W = size(features, 2);
 T = size(features, 3);
 N = H * W * T;
+frame = H * W;
 started = tic;
 last = 0;
+piece = min(2^17, block);                 % voxels read at once
+columns = max(1, floor(piece / H));       % whole columns of one frame while forming weights
+all_levels = 2^18;                        % the levels of weight_levels
 
 % Weights into NODES(:, 5:7), -1 where a voxel has no such edge (a real
 % weight is 0 or more, or NaN); the number of edges of each level on the way.
 NODES = zeros(N, 13);
-NODES(:, 5:7) = -1;
-per_level = zeros(2^18, 1);
-for slab = edge_slabs([H W T], block)
-  w = slab_weights(features, slab);
-  NODES(slab.voxels, 4 + slab.direction) = w;
-  w = w(w >= 0 | isnan(w));
-  per_level = per_level + accumarray(weight_levels(w) + 1, 1, [2^18, 1]);
-  last = tell(progress, started, last, sprintf('edge weights: %d of %d frames in direction %d of 3', ...
-                                               slab.frames(end), T, slab.direction));
+per_level = zeros(all_levels, 1);
+for t = 1:T
+  for j = 1:columns:W
+    cols = j:min(W, j + columns - 1);
+    w = piece_weights(features, t, cols);
+    NODES((t - 1) * frame + (j - 1) * H + (1:numel(w) / 3), 5:7) = w;
+    per_level = per_level + accumarray(weight_levels(w) + 1, 1, [all_levels, 1]);
+  end
+  last = tell(progress, started, last, sprintf('edge weights: %d of %d frames', t, T));
 end
 clear w;
-groups = level_groups(per_level, 8 * block);
-clear per_level;
+total = (H - 1) * W * T + H * (W - 1) * T + H * W * (T - 1);
+none = weight_levels(-1) + 1;             % the level of the voxels without an edge
+per_level(none) = per_level(none) - (3 * N - total);
 
 % The nodes, one voxel each, filled a frame at a time.
 NODES(:, 2) = 1;                          % size
-NODESPARENTS = zeros(N, 1);
-frame = H * W;
-rows = repmat((1:H)', W, 1);
-cols = reshape(repmat(1:W, H, 1), [], 1);
+row_of = repmat((1:H)', W, 1);
+col_of = reshape(repmat(1:W, H, 1), [], 1);
 for t = 1:T
-  k = (t - 1) * frame + (1:frame)';
-  NODES(k, 8) = t;                        % timeMin
-  NODES(k, 9) = t;                        % timeMax
-  NODES(k, 10) = rows;                    % span1Min
-  NODES(k, 11) = rows;                    % span1Max
-  NODES(k, 12) = cols;                    % span2Min
-  NODES(k, 13) = cols;                    % span2Max
-  NODESPARENTS(k) = k;                    % every voxel its own root
+  k = (t - 1) * frame + 1:t * frame;
+  NODES(k, 8:9) = t;                      % timeMin, timeMax
+  NODES(k, 10) = row_of;                  % span1Min
+  NODES(k, 11) = row_of;                  % span1Max
+  NODES(k, 12) = col_of;                  % span2Min
+  NODES(k, 13) = col_of;                  % span2Max
 end
-clear rows cols k;
+clear row_of col_of k;
+NODESPARENTS = (1:N)';                    % every voxel its own root, a full column
 
-% The levels, group by group: EDGES rows in the order of build_voxel_graph.
-step = [1; H; H * W];                     % from the first voxel to the second
-piece = max(1, floor(block / 3));         % voxels read at once
-edges = 0;
-for g = 1:size(groups, 1)
-  [low, high] = deal(groups(g, 1), groups(g, 2));
-  streamed = low == high;               % one level: in the order found
-  found = cell(ceil(N / piece), 1);
-  pending = {};
-  held = 0;
+% The walking order, BLOCK places a call. STARTS(level + 1) is the place
+% (from 0) of the level's first edge; NEXT that of the next edge of each
+% level of the call found so far.
+starts = cumsum(per_level) - per_level;
+ends = starts + per_level;
+clear per_level;
+step = [1; H; frame];                     % from the first voxel to the second
+EDGES = zeros(0, 3);
+for s = 0:block:total - 1
+  g = min(block, total - s);
+  if size(EDGES, 1) ~= g
+    EDGES = [];                           % the old rows go before the new
+    EDGES = zeros(g, 3);
+  end
+  low = find(ends > s, 1) - 1;            % the levels of places s to s + g - 1
+  high = find(ends >= s + g, 1) - 1;
+  next = starts(low + 1:high + 1);
+  levels = high - low + 1;
   for first = 1:piece:N
-    rows = first:min(N, first + piece - 1);
-    in = level_within(NODES(rows, 5:7), low, high)';
-    at = find(in) + 3 * (first - 1);      % 3 (voxel - 1) + direction
-    if streamed
-      pending{end + 1} = at;              %#ok<AGROW>
-      held = held + numel(at);
-      if held >= block || rows(end) == N
-        edges = merge_edges(cat(1, zeros(0, 1), pending{:}), NODES, NODESPARENTS, scale, step, block) + edges;
-        pending = {};
-        held = 0;
-      end
+    np = min(N, first + piece - 1) - first + 1;
+    V = NODES(first:first + np - 1, 5:7)';  % edge 3 (voxel - 1) + direction of the piece
+    at = find(level_within(V, low, high));
+    m = numel(at);
+    if m == 0
+      continue;
+    end
+    if levels > 1
+      % By level, and within a level in the order found: sparse keeps
+      % the rows of each column in order, so its nonzeros come out in
+      % the order of the key level * shift + edge.
+      level = weight_levels(V(at)) - low;
+      found = accumarray(level + 1, 1, [levels, 1]);
+      shift = 2^nextpow2(3 * np + 1);
+      at = nonzeros(sparse(at, level + 1, level * shift + at, 3 * np, levels));
+      level = floor(at / shift);
+      at = at - level * shift;
+      before = cumsum(found) - found;     % earlier edges of its level in the piece
+      place = next(level + 1) + ((0:m - 1)' - before(level + 1));
+      next = next + found;
     else
-      found{1 + (first - 1) / piece} = uint32(at);   % 3 N stays below 2^32
+      place = next + (0:m - 1)';
+      next = next + m;
     end
-    last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', edges, groups(end, 4)));
-  end
-  if ~streamed
-    at = cat(1, zeros(0, 1, 'uint32'), found{:});
-    clear found;
-    % Levels as small integers counted from LOW, a block at a time: the
-    % sort is stable, so each level keeps the order of the first voxels.
-    level = zeros(numel(at), 1, 'uint16');
-    for first = 1:block:numel(at)
-      k = first:min(numel(at), first + block - 1);
-      level(k) = weight_levels(NODES(voxel_column(double(at(k)), N))) - low;
+    in = place >= s & place < s + g;
+    if ~all(in)                           % a level that runs into other calls
+      at = at(in);
+      place = place(in);
     end
-    [~, order] = sort(level);
-    clear level k;
-    at = at(order);
-    clear order;
-    edges = merge_edges(at, NODES, NODESPARENTS, scale, step, block) + edges;
+    r = floor((at - 1) / 3);
+    a = first + r;
+    EDGES(place - s + 1, :) = [a, a + step(at - 3 * r), V(at)];
+    last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges, ordering edges %d to %d', ...
+                                                 s, total, s + 1, s + g));
   end
-  clear at found pending;
-  last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', edges, groups(end, 4)));
+  fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
+  last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', s + g, total));
 end
+clear EDGES V at level place in r a;
 
 % Regions from the forest, a piece at a time in place, so that the only
 % array of the volume beside NODES is ROOT; NODES gives up its root rows
@@ -126,16 +149,18 @@ clear NODESPARENTS;                       % ROOT owns the data now
 moved = true;
 while moved
   moved = false;
-  for first = 1:block:N
-    k = first:min(N, first + block - 1);
+  for first = 1:piece:N
+    k = first:min(N, first + piece - 1);
+    % ROOT(K) only as temporaries: a slice held across the assignment
+    % would share ROOT's data and make the assignment copy all of it.
     up = root(root(k));
     moved = moved || any(up ~= root(k));
     root(k) = up;
   end
 end
 is_root = false(N, 1);
-for first = 1:block:N
-  k = first:min(N, first + block - 1);
+for first = 1:piece:N
+  k = first:min(N, first + piece - 1);
   is_root(k) = root(k) == k';
 end
 roots = find(is_root);
@@ -148,119 +173,60 @@ number(roots) = 1:count;
 labels = reshape(number(root), [H W T]);
 end
 
-function slabs = edge_slabs(shape, block)
-% The edges in slabs of whole frames, about BLOCK voxels each, direction by
-% direction (down, right, next frame); VOXELS is the range of the slab's
-% voxels, the first voxels of its edges among them.
-H = shape(1);
-W = shape(2);
-T = shape(3);
-frame = H * W;
-slabs = struct('direction', {}, 'frames', {}, 'voxels', {});
-step = max(1, floor(block / max(frame, 1)));
-for d = 1:3
-  frames = T - (d == 3);
-  for t = 1:step:frames
-    ts = t:min(frames, t + step - 1);
-    slabs(end + 1) = struct('direction', d, 'frames', ts, ...
-                            'voxels', (ts(1) - 1) * frame + 1:ts(end) * frame); %#ok<AGROW>
-  end
-end
-end
-
-function w = slab_weights(features, slab)
-% The weight of the edge from every voxel of a slab in its direction, as
-% build_voxel_graph forms it: the difference of the colours of its two
-% voxels, squared, summed over the channels in their order; -1 where the
-% voxel has no edge that way (the last row, the last column).
-ts = slab.frames;
-[H, W, ~, C] = size(features);
-sum_of_squares = 0;
+function w = piece_weights(features, t, cols)
+% The weights of the edges from the voxels of columns COLS of frame T, one
+% column per direction (down, right, next frame), -1 where the voxel has
+% no edge that way, as build_voxel_graph forms them: the difference of
+% the colours of the two voxels, squared, summed over the channels in
+% their order.
+[H, W, T, C] = size(features);
+n = numel(cols);
+right = cols(end) < W;                    % the last column has right neighbours
+later = t < T;
+down = 0;
+across = 0;
+ahead = 0;
 for c = 1:C
   % The second voxel minus the first: the same square.
-  if slab.direction < 3
-    d = diff(features(:, :, ts, c), 1, slab.direction);
-  else
-    d = diff(features(:, :, [ts ts(end) + 1], c), 1, 3);
+  x = features(:, cols(1):cols(end) + right, t, c);
+  across = across + diff(x, 1, 2) .^ 2;
+  if right
+    x = x(:, 1:n);
   end
-  sum_of_squares = sum_of_squares + d .^ 2;
-end
-w = -ones(H, W, numel(ts));
-switch slab.direction
-  case 1
-    w(1:H - 1, :, :) = sqrt(sum_of_squares);
-  case 2
-    w(:, 1:W - 1, :) = sqrt(sum_of_squares);
-  otherwise
-    w = sqrt(sum_of_squares);
-end
-w = w(:);
-end
-
-function groups = level_groups(per_level, size_of)
-% Runs of levels of about SIZE_OF edges together, lightest first: each row
-% the first and the last level of a group, its number of edges, and the
-% number of edges up to its end. A level of more than SIZE_OF edges is a
-% group of its own; a group spans fewer than 2^16 levels (counted from its
-% first as uint16).
-levels = find(per_level) - 1;
-counts = per_level(levels + 1);
-groups = zeros(0, 4);
-k = 1;
-while k <= numel(levels)
-  j = k;
-  total = counts(k);
-  while j < numel(levels) && total + counts(j + 1) <= size_of && levels(j + 1) - levels(k) < 2^16
-    j = j + 1;
-    total = total + counts(j);
+  down = down + diff(x, 1, 1) .^ 2;
+  if later
+    ahead = ahead + (features(:, cols, t + 1, c) - x) .^ 2;
   end
-  groups(end + 1, 1:3) = [levels(k), levels(j), total]; %#ok<AGROW>
-  k = j + 1;
 end
-groups(:, 4) = cumsum(groups(:, 3));
+w = -ones(H, n, 3);
+w(1:H - 1, :, 1) = sqrt(down);
+w(:, 1:n - 1 + right, 2) = sqrt(across);
+if later
+  w(:, :, 3) = sqrt(ahead);
+end
+w = reshape(w, H * n, 3);
 end
 
 function in = level_within(v, low, high)
 % Which weights V lie on levels LOW to HIGH: numbers compared by value
 % against the least weight of level LOW and of level HIGH + 1, so that only
-% NaN needs its level; -1 (no edge) lies on none.
-inf_level = 2047 * 2^6;                   % the level of Inf; NaN lies above
-in = false(size(v));
+% Inf and NaN need their level; -1 (no edge) lies on none.
+inf_level = 2047 * 2^6;                   % the level of Inf; NaN lies on it or above
 if low < inf_level
   in = v >= lowest_weight(low) & v < lowest_weight(min(high + 1, inf_level));
+else
+  in = false(size(v));
 end
-if low <= inf_level && high >= inf_level
-  in = in | v == Inf;
-end
-if high > inf_level
-  nan = find(isnan(v));
-  level = weight_levels(v(nan));
-  in(nan(level >= low & level <= high)) = true;
+if high >= inf_level
+  odd = find(isnan(v) | v == Inf);
+  level = weight_levels(v(odd));
+  in(odd(level >= low & level <= high)) = true;
 end
 end
 
 function w = lowest_weight(level)
 % The least weight of a level of weight_levels (levels below 2^17).
 w = typecast(bitshift(uint64(level), 46), 'double');
-end
-
-function k = voxel_column(at, N)
-% The element of NODES(:, 5:7) that holds the weight of edge AT
-% (3 (voxel - 1) + direction), counted within NODES.
-k = 4 * N + floor((at - 1) / 3) + 1 + mod(at - 1, 3) * N;
-end
-
-function count = merge_edges(at, NODES, NODESPARENTS, scale, step, block)
-% fuseAlikeRegions over the edges AT, in their order, BLOCK rows a call.
-N = size(NODES, 1);
-for first = 1:block:numel(at)
-  k = double(at(first:min(numel(at), first + block - 1)));
-  a = floor((k - 1) / 3) + 1;
-  d = mod(k - 1, 3) + 1;
-  EDGES = [a, a + step(d), NODES(4 * N + a + (d - 1) * N)];
-  fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
-end
-count = numel(at);
 end
 
 function last = tell(progress, started, last, text)
