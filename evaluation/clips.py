@@ -99,9 +99,9 @@ def shape_mask(shape, u, v):
     raise ValueError('unknown shape ' + shape)
 
 
-def draw(frame, truth, yy, xx, obj, t):
-    """Draws OBJ at frame T into FRAME and TRUTH (in place)."""
-    u_t = t / (FRAMES - 1)
+def draw(frame, truth, yy, xx, obj, t, frames=FRAMES):
+    """Draws OBJ at frame T of FRAMES into FRAME and TRUTH (in place)."""
+    u_t = t / (frames - 1)
     cy, cx = obj['path'](u_t)
     angle = obj.get('spin', 0.0) * t
     scale = obj.get('scale', lambda u: 1.0)(u_t)
@@ -127,33 +127,40 @@ def line(start, end):
     return lambda u: start + u * (end - start)
 
 
-def render(name, about, background, objects, pan, gain, noise, rng):
+def render(name, about, background, objects, pan, gain, noise, rng,
+           shape=(FRAMES, HEIGHT, WIDTH), zoom=None):
     """Renders the clip: BACKGROUND (texture, truth of the texture) seen
-    through a window that moves by PAN(t) = (dy, dx), the OBJECTS over it,
-    then the frame's illumination GAIN(t) and Gaussian NOISE."""
+    through a window that moves by PAN(t) = (dy, dx) and, with ZOOM(t),
+    magnifies the texture about the frame's centre, the OBJECTS over it,
+    then the frame's illumination GAIN(t) and Gaussian NOISE. SHAPE is
+    (frames, height, width)."""
+    frames, height, width = shape
     texture, texture_truth = background
-    yy, xx = np.mgrid[0:HEIGHT, 0:WIDTH].astype(float)
-    video = np.zeros((FRAMES, HEIGHT, WIDTH, 3))
-    truth = np.zeros((FRAMES, HEIGHT, WIDTH), dtype=np.int32)
-    for t in range(FRAMES):
+    yy, xx = np.mgrid[0:height, 0:width].astype(float)
+    video = np.zeros((frames, height, width, 3))
+    truth = np.zeros((frames, height, width), dtype=np.int32)
+    for t in range(frames):
         oy, ox = pan(t)
-        frame = sample(texture, yy + oy, xx + ox)
+        magnify = zoom(t) if zoom is not None else 1.0
+        sy = (yy - height / 2) / magnify + height / 2 + oy
+        sx = (xx - width / 2) / magnify + width / 2 + ox
+        frame = sample(texture, sy, sx)
         # Truth of the background: nearest texel, so its edge is where the
         # bilinear colours cross halfway.
-        ty = np.mod(np.rint(yy + oy).astype(int), texture_truth.shape[0])
-        tx = np.mod(np.rint(xx + ox).astype(int), texture_truth.shape[1])
+        ty = np.mod(np.rint(sy).astype(int), texture_truth.shape[0])
+        tx = np.mod(np.rint(sx).astype(int), texture_truth.shape[1])
         labels = texture_truth[ty, tx].astype(np.int32)
         for obj in objects:
-            draw(frame, labels, yy, xx, obj, t)
+            draw(frame, labels, yy, xx, obj, t, frames)
         frame = frame * gain(t) + rng.normal(0.0, noise, size=frame.shape)
         video[t] = np.clip(frame, 0.0, 1.0)
         truth[t] = labels
     return {'name': name, 'about': about, 'video': video, 'truth': truth}
 
 
-def drift(amplitude, phase=0.0, cycles=1.0):
+def drift(amplitude, phase=0.0, cycles=1.0, frames=FRAMES):
     """Illumination gain 1 + AMPLITUDE sin(...), one slow cycle by default."""
-    return lambda t: 1.0 + amplitude * np.sin(2 * np.pi * cycles * t / (FRAMES - 1) + phase)
+    return lambda t: 1.0 + amplitude * np.sin(2 * np.pi * cycles * t / (frames - 1) + phase)
 
 
 # ---- the clips -------------------------------------------------------------
@@ -243,6 +250,77 @@ def dunes(seed):
 GENERATED = {'meadow': meadow, 'wall': wall, 'dunes': dunes}
 
 
+# ---- held-out families: other sizes, lengths and kinds of motion ------------
+
+def reef(seed):
+    """240 x 180, 30 frames: a sea floor of sand and rock (two true segments)
+    seen by a camera that pans and zooms in 1.35x; eight small fish, some
+    coloured like the floor under them, swimming 3-6 pixels a frame, most
+    entering or leaving."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 30, 180, 240
+    size = (320, 440)
+    patches = fractal(size, [(90, 90), (40, 40)], rng, [1.0, 0.5])
+    rocky = patches > 0.35
+    rock = tint(fractal(size, [(9, 9), (3, 3)], rng), [0.47, 0.44, 0.42], 0.24)
+    sand = tint(fractal(size, [(14, 14), (4, 6), (1.5, 1.5)], rng, [1.0, 0.5, 0.4]),
+                [0.70, 0.64, 0.50], 0.12)
+    background = np.where(rocky[:, :, None], rock, sand)
+    texture_truth = np.where(rocky, 2, 1).astype(np.int32)
+    colours = [[0.68, 0.62, 0.49], [0.46, 0.44, 0.43], [0.90, 0.55, 0.20], [0.30, 0.40, 0.62],
+               [0.66, 0.60, 0.50], [0.85, 0.80, 0.30], [0.45, 0.42, 0.44], [0.75, 0.30, 0.30]]
+    shapes = ['ellipse', 'diamond', 'blob', 'ellipse', 'diamond', 'ellipse', 'blob', 'diamond']
+    objects = []
+    for k, colour in enumerate(colours):
+        skin = tint(fractal((48, 48), [(4, 4), (2, 2)], rng), colour, 0.2)
+        speed = rng.uniform(3.0, 6.0) * (frames - 1)
+        heading = rng.uniform(0, 2 * np.pi)
+        middle = np.array([rng.uniform(30, height - 30), rng.uniform(30, width - 30)])
+        offset = 0.5 * speed * np.array([np.sin(heading), np.cos(heading)])
+        objects.append({'label': 3 + k, 'shape': shapes[k], 'texture': skin,
+                        'half': (rng.uniform(5, 8), rng.uniform(8, 13)),
+                        'spin': rng.uniform(-0.06, 0.06), 'path': line(middle - offset, middle + offset)})
+    return render('reef', 'zooming sea floor of sand and rock, eight small fast fish, some floor-coloured',
+                  (background, texture_truth), objects, lambda t: (0.8 * t, -1.2 * t),
+                  drift(0.1, frames=frames), 0.025, rng, shape=(frames, height, width),
+                  zoom=lambda t: 1.0 + 0.35 * t / (frames - 1))
+
+
+def fog(seed):
+    """96 wide, 128 high, 48 frames: haze over grey water (two true segments
+    that differ little), the light flickering through three cycles; a disc
+    of nearly the haze's colour and grain crossing fast, a dim box that grows
+    as it nears, a small dark bird darting through."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 48, 128, 96
+    size = (200, 300)
+    y, x = np.mgrid[0:size[0], 0:size[1]]
+    horizon = 74 + 4 * np.sin(2 * np.pi * x / 150)
+    water = y >= horizon
+    haze = tint(fractal(size, [(20, 20), (6, 6)], rng), [0.62, 0.66, 0.70], 0.10)
+    sea = tint(fractal(size, [(4, 16), (2, 6)], rng), [0.50, 0.55, 0.60], 0.12)
+    background = np.where(water[:, :, None], sea, haze)
+    texture_truth = np.where(water, 2, 1).astype(np.int32)
+    disc = tint(fractal((64, 64), [(20, 20), (6, 6)], rng), [0.56, 0.60, 0.64], 0.10)
+    box = tint(fractal((64, 64), [(8, 8)], rng), [0.58, 0.56, 0.54], 0.12)
+    bird = tint(fractal((32, 32), [(4, 4)], rng), [0.20, 0.20, 0.24], 0.3)
+    objects = [
+        {'label': 3, 'shape': 'ellipse', 'texture': disc, 'half': (14, 14), 'spin': 0.05,
+         'path': line((40, -20), (56, 120))},
+        {'label': 4, 'shape': 'box', 'texture': box, 'half': (9, 11), 'spin': 0.04,
+         'scale': lambda u: 0.8 + 1.2 * u, 'path': line((96, 60), (92, 40))},
+        {'label': 5, 'shape': 'diamond', 'texture': bird, 'half': (4, 7), 'spin': 0.1,
+         'path': line((-10, 80), (140, 10))},
+    ]
+    return render('fog', 'low contrast: haze over grey water, a haze-coloured disc crossing fast, flicker',
+                  (background, texture_truth), objects, lambda t: (0.6 * t, 0.9 * t),
+                  drift(0.1, cycles=3, frames=frames), 0.035, rng, shape=(frames, height, width))
+
+
+# Left out of the default run; `--heldout` adds them.
+HELDOUT = {'reef': reef, 'fog': fog}
+
+
 # ---- real video ------------------------------------------------------------
 
 # Real videos of opencv-doc, each used where this machine has it (some
@@ -281,12 +359,16 @@ def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0):
             'video': video, 'truth': None}
 
 
-def all_clips(seed=12, names=None):
-    """The generated clips, then the real ones that are on this machine."""
+def all_clips(seed=12, names=None, heldout=False):
+    """The generated clips (with HELDOUT, or when NAMES names them, the
+    held-out families too), then the real ones that are on this machine."""
     clips = []
     for k, (name, make) in enumerate(GENERATED.items()):
         if names is None or name in names:
             clips.append(make(seed * 100 + k))
+    for k, (name, make) in enumerate(HELDOUT.items()):
+        if (heldout and names is None) or (names is not None and name in names):
+            clips.append(make(seed * 100 + 10 + k))
     for name in REAL_VIDEOS:
         if names is None or name in names:
             clip = real_clip(name)

@@ -179,6 +179,8 @@ def main():
     parser.add_argument('--levels', type=int, default=6,
                         help='pipeline levels at which the baselines are matched')
     parser.add_argument('--seed', type=int, default=12)
+    parser.add_argument('--heldout', action='store_true',
+                        help='add the held-out scene families (%s)' % ', '.join(clips.HELDOUT))
     parser.add_argument('--jobs', type=int, default=min(4, os.cpu_count() or 1))
     parser.add_argument('--title', default='', help='says which pipeline was measured')
     args = parser.parse_args()
@@ -193,17 +195,18 @@ def main():
     started = time.time()
 
     names = [n for n in args.clips.split(',') if n] or None
-    for clip in clips.all_clips(args.seed, names):
+    for clip in clips.all_clips(args.seed, names, args.heldout):
         CLIPS[clip['name']] = clip
     if not CLIPS:
-        sys.exit('No clips: known are %s' % ', '.join(list(clips.GENERATED) + list(clips.REAL_VIDEOS)))
+        sys.exit('No clips: known are %s' % ', '.join(list(clips.GENERATED) + list(clips.HELDOUT) + list(clips.REAL_VIDEOS)))
     missing = [clips.REAL_VIDEOS[n] for n in clips.REAL_VIDEOS
                if n not in CLIPS and (names is None or n in names)]
     if missing:
         print('Not on this machine (opencv-doc): %s, left out.' % ', '.join(missing))
     files = {n: save_clip(c, os.path.join(args.output, 'clips')) for n, c in CLIPS.items()}
-    print('Clips (%d frames of %dx%d): %s  [%.1f s]' % (
-        clips.FRAMES, clips.WIDTH, clips.HEIGHT, ', '.join(CLIPS), time.time() - started))
+    print('Clips: %s  [%.1f s]' % (', '.join('%s (%d frames of %dx%d)' % (
+        n, c['video'].shape[0], c['video'].shape[2], c['video'].shape[1]) for n, c in CLIPS.items()),
+        time.time() - started))
 
     cache_path = os.path.join(args.output, 'cache.json')
     cache = load_cache(cache_path)
