@@ -54,6 +54,16 @@ result = note(result, report, 'supervoxels', started, sprintf('SCALE %g: %d supe
 started = tic;
 [EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = build_region_graph(labels, count, extents, video, flow, p);
 clear flow;
+% How the regions differ where they meet, and how long their boundaries are,
+% follow the unions when a level is held to either.
+limited = isfield(p, 'BOUNDARY_LOSS') && p.BOUNDARY_LOSS > 0;
+tracked = limited || (isfield(p, 'CONTRAST_RATIO') && p.CONTRAST_RATIO > 0);
+edge_sums = [];
+inner_sums = [];
+if tracked
+  [edge_sums, inner_sums] = boundary_contrast(labels, count, video, p.SIGMA, EDGES);
+  boundary = sum(edge_sums(:, 2));
+end
 result = note(result, report, 'region graph', started, ...
               sprintf('%d regions, %d adjacencies, %d histograms', ...
                       count, size(EDGES, 1), size(HIST_COLUMNS, 1)));
@@ -86,7 +96,14 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   % The running node count of every merging call starts at the rows of
   % NODES, not at the regions left: stop it MIN_REGIONS regions from the end.
   stop = rows - (count - floor_count);
-  EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
+  [EDGES, order] = weigh(EDGES, NODES, HIST_COLUMNS);
+  sharp = false(size(EDGES, 1), 1);
+  if tracked
+    edge_sums = edge_sums(order, :);
+    if isfield(p, 'CONTRAST_RATIO') && p.CONTRAST_RATIO > 0
+      sharp = sharp_edges(EDGES, edge_sums, inner_sums, p.CONTRAST_RATIO);
+    end
+  end
   if p.REGION_RESET
     NODES(:, 1) = 0;
   end
@@ -96,12 +113,18 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   NODES(frozen, 1) = -Inf;
   % Edges above MAX_WEIGHT join regions that hardly share a histogram bin:
   % however large the scale grows, they are not offered.
-  offered = EDGES(EDGES(:, 3) <= cap, :);
+  % Two regions that are both many times the mean size unite by likeness no
+  % more: such a union moves a boundary that has held for many levels.
+  if isfield(p, 'PAIR_LIMIT') && p.PAIR_LIMIT > 0
+    sharp = sharp | min(NODES(EDGES(:, 1), 2), NODES(EDGES(:, 2), 2)) > p.PAIR_LIMIT * voxels / count;
+  end
+  % A sharp edge is a boundary in the colour, whatever the histograms say.
+  offered = EDGES(EDGES(:, 3) <= cap & ~sharp, :);
   if isempty(offered) && cap < p.MAX_WEIGHT_LIMIT
     % Only heavier edges are left: grown regions share more of their
     % histograms than their parts did, so let the cap rise a step.
     cap = min(cap + p.MAX_WEIGHT_STEP, p.MAX_WEIGHT_LIMIT);
-    offered = EDGES(EDGES(:, 3) <= cap, :);
+    offered = EDGES(EDGES(:, 3) <= cap & ~sharp, :);
   end
   if p.REGION_LIGHTEST
     offered = lightest_edges(offered, rows);
@@ -109,13 +132,16 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   fuseAlikeRegions(offered, NODES, NODESPARENTS, scale, stop, false);
   scale = scale * p.SCALE_GROWTH;
   [~, merged, ~, root] = root_labels(NODESPARENTS);
-  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+  [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked);
   min_size = p.LEVEL_MIN_SIZE * H * W / merged;
-  EDGES = weigh(EDGES, NODES, HIST_COLUMNS);
+  [EDGES, order] = weigh(EDGES, NODES, HIST_COLUMNS);
+  if tracked
+    edge_sums = edge_sums(order, :);
+  end
   fuseMinorRegions(EDGES, NODES, NODESPARENTS, min_size, p.MIN_SPAN, p.MIN_SPAN, ...
                    p.MIN_DURATION, rows - (merged - floor_count));
   [region_labels, merged, roots, root] = root_labels(NODESPARENTS);
-  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+  [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked);
   if merged == count
     idle = idle + 1;
     continue;
@@ -125,6 +151,18 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   grown(root(frozen)) = false;
   if any(NODES(roots, 2) > p.MAX_SHARE * voxels & grown(roots))
     break;         % regions have just united into one of that size
+  end
+  if limited
+    % The boundary of an even tiling of the frames into N regions grows as
+    % the square root of N. A level whose boundary (pixel pairs across
+    % regions) shrinks, in log terms, more than BOUNDARY_LOSS times as fast
+    % as its region count has erased long boundaries that held for levels,
+    % the outlines of objects: it is not kept.
+    left = sum(edge_sums(:, 2));
+    if log(boundary / left) > p.BOUNDARY_LOSS * log(count / merged)
+      break;
+    end
+    boundary = left;
   end
   count = merged;
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
@@ -177,11 +215,30 @@ result.levels(k).ids = reshape(uint32(ids), shape);
 result.levels(k).count = count;
 end
 
-function EDGES = weigh(EDGES, NODES, HIST_COLUMNS)
+function [EDGES, order] = weigh(EDGES, NODES, HIST_COLUMNS)
 % Histogram distances, lightest edge first: the order the merging walks.
 scoreLinks(EDGES, NODES, HIST_COLUMNS);
 [~, order] = sort(EDGES(:, 3));
 EDGES = EDGES(order, :);
+end
+
+function [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked)
+% The edges between the roots after unions, with their contrast sums.
+if tracked
+  [EDGES, edge_sums, inner_sums] = region_contrast(EDGES, edge_sums, inner_sums, root, rows);
+else
+  EDGES = unique_edges(root(EDGES(:, 1)), root(EDGES(:, 2)), rows);
+end
+end
+
+function sharp = sharp_edges(EDGES, edge_sums, inner_sums, ratio)
+% Edges whose regions differ where they meet by more than RATIO times the
+% larger of the two regions' own pixel-to-pixel differences: a boundary,
+% however alike the two histograms are. An edge met only across time has
+% no pixel pairs and is never sharp.
+across = edge_sums(:, 1) ./ max(edge_sums(:, 2), 1);
+inner = inner_sums(:, 1) ./ max(inner_sums(:, 2), 1);
+sharp = across > ratio * max(inner(EDGES(:, 1)), inner(EDGES(:, 2)));
 end
 
 function result = note(result, report, stage, started, text)

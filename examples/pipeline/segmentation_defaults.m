@@ -46,6 +46,16 @@ function p = segmentation_defaults()
 %     MAX_SHARE      a region of more than this share of the voxels joins no
 %                    other by likeness; a level in which two regions unite
 %                    into one of that size is not kept, and ends the hierarchy
+%     BOUNDARY_LOSS  a level whose boundary (pixel pairs across regions
+%                    within a frame) falls, in log terms, more than this many
+%                    times as fast as its region count is not kept, and ends
+%                    the hierarchy: it has erased the long outline of an
+%                    object rather than fragments of a texture (an even tiling
+%                    loses boundary half as fast as regions; 0: no limit)
+%     CONTRAST_RATIO no level unites two regions by likeness whose colour
+%                    differs where they meet by more than this many times the
+%                    larger of their pixel-to-pixel differences inside (0: off;
+%                    2 gained little and stopped the hierarchy far sooner)
 %     LEVELS         at most this many levels, the supervoxels included
 %     MIN_REGIONS    and none with fewer regions than this
 %     REGIONS        empty, or a region count: the adaptive levels then stop
@@ -58,6 +68,7 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'FLOW_FAST', 2, 'TEXTURE_DIRECTIONS', 0, 'TEXTURE_FLAT', 2, ...
            'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.5, ...
            'MAX_WEIGHT_LIMIT', 0.5, 'MAX_WEIGHT_STEP', 0.05, ...
-           'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'LEVELS', 20, 'MIN_REGIONS', 7, ...
+           'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
+           'LEVELS', 20, 'MIN_REGIONS', 7, ...
            'REGIONS', []);
 end

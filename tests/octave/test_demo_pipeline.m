@@ -71,6 +71,33 @@ function test_demo_pipeline ()
   rf_same ('lightest_edges: the lightest of each region, in their order', ...
            lightest_edges ([1 2 0.5; 2 3 0.1; 1 3 0.3; 3 4 0.2], 4), [2 3 0.1; 1 3 0.3; 3 4 0.2]);
 
+  % Contrast where regions meet: two flat greys side by side in a 2 x 2
+  % frame, unblurred. The pairs across are the two rows, those inside the
+  % two columns; after the union everything is inside region 1.
+  two = [1 2; 1 2];
+  d = norm (diff (rgb_to_lab ([0.2 0.2 0.2; 0.8 0.8 0.8]))) / 100;
+  [across, inside] = boundary_contrast (two, 2, repmat (reshape ([0.2 0.8; 0.2 0.8], 2, 2), [1 1 3]), ...
+                                        0, region_neighbours (two, 2));
+  rf_check ('boundary_contrast: sums and pairs across and inside', ...
+            all (abs (across - [2 * d, 2]) < 1e-12) && isequal (inside, [0 1; 0 1]));
+  [E, across, inside] = region_contrast ([1 2 0], across, inside, [1; 1], 2);
+  rf_check ('region_contrast: a united edge moves inside its region', isempty (E) ...
+            && isempty (across) && all (abs (inside - [2 * d, 4; 0 0]) < 1e-12));
+  % Unions in a random graph: the edges unique_edges gives, nothing lost.
+  rand ('seed', 3);
+  noisy = randi (30, 12, 14, 5);
+  E = region_neighbours (noisy, 30);
+  [across, inside] = boundary_contrast (noisy, 30, rand (12, 14, 3, 5), 0.8, E);
+  root = (1:30)';
+  root(5:10) = 4;
+  root(20) = 3;
+  [E2, across2, inside2] = region_contrast (E, across, inside, root, 30);
+  rf_check ('region_contrast: edges of unique_edges, sums and pairs kept', ...
+            isequal (E2, unique_edges (root(E(:, 1)), root(E(:, 2)), 30)) ...
+            && abs (sum ([across; inside](:, 1)) - sum ([across2; inside2](:, 1))) < 1e-9 ...
+            && sum ([across; inside](:, 2)) == sum ([across2; inside2](:, 2)) ...
+            && sum ([across; inside](:, 2)) == 5 * (11 * 14 + 12 * 13));
+
   % Optical flow of a smooth texture shifted by whole and half pixels.
   [x, y] = meshgrid (1:64, 1:48);
   texture = @(x, y) sin (x / 3) .* cos (y / 4) + 0.5 * sin ((x + 2 * y) / 5);
@@ -161,6 +188,26 @@ function test_demo_pipeline ()
               numel (rising) > numel (fixed) && isequal (rising(1:numel (fixed)), fixed) ...
               && all (diff (rising) < 0));
   end
+  params = segmentation_defaults ();
+  params.MIN_REGIONS = 5;
+
+  % The rule on lost boundary only ends the hierarchy: its levels are the
+  % first ones of the run without it, and a stricter rule keeps fewer.
+  params.BOUNDARY_LOSS = 0;
+  free = segment_video (clip.video, params).levels;
+  kept = {};
+  for loss = [0.3 0.05]
+    params.BOUNDARY_LOSS = loss;
+    held = segment_video (clip.video, params).levels;
+    kept{end + 1} = [held.count];
+    prefix = numel (held) <= numel (free);
+    for k = 1:numel (held)
+      prefix = prefix && isequal (held(k).labels, free(k).labels);
+    end
+    rf_check (sprintf ('BOUNDARY_LOSS %g: levels %s of %s', loss, mat2str ([held.count]), ...
+                       mat2str ([free.count])), prefix);
+  end
+  rf_check ('BOUNDARY_LOSS: a stricter rule keeps fewer levels', numel (kept{2}) < numel (kept{1}));
   params = segmentation_defaults ();
   params.MIN_REGIONS = 5;
 
