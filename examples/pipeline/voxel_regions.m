@@ -108,23 +108,16 @@ for s = 0:block:total - 1
     if m == 0
       continue;
     end
-    if levels > 1
-      % By level, and within a level in the order found: sparse keeps
-      % the rows of each column in order, so its nonzeros come out in
-      % the order of the key level * shift + edge.
-      level = weight_levels(V(at)) - low;
-      found = accumarray(level + 1, 1, [levels, 1]);
-      shift = 2^nextpow2(3 * np + 1);
-      at = nonzeros(sparse(at, level + 1, level * shift + at, 3 * np, levels));
-      level = floor(at / shift);
-      at = at - level * shift;
-      before = cumsum(found) - found;     % earlier edges of its level in the piece
-      place = next(level + 1) + ((0:m - 1)' - before(level + 1));
-      next = next + found;
-    else
-      place = next + (0:m - 1)';
-      next = next + m;
-    end
+    % By level, and within a level in the order found: sparse keeps the
+    % rows of each column in order, and find reads them column by column.
+    level = weight_levels(V(at)) - low + 1;
+    found = accumarray(level, 1, [levels, 1]);
+    [at, level] = find(sparse(at, level, true, 3 * np, levels));
+    % Each level's edges take the places after the earlier ones of their
+    % level, and the sorted piece holds the edges of a level together.
+    place = next - (cumsum(found) - found);
+    place = place(level) + (0:m - 1)';
+    next = next + found;
     in = place >= s & place < s + g;
     if ~all(in)                           % a level that runs into other calls
       at = at(in);
@@ -139,7 +132,7 @@ for s = 0:block:total - 1
   fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
   last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', s + g, total));
 end
-clear EDGES V at level place in r a;
+clear EDGES V at level found place in r a;
 
 % Regions from the forest, a piece at a time in place, so that the only
 % array of the volume beside NODES is ROOT; NODES gives up its root rows
