@@ -57,11 +57,18 @@ clear flow;
 % How the regions differ where they meet, and how long their boundaries are,
 % follow the unions when a level is held to either.
 limited = isfield(p, 'BOUNDARY_LOSS') && p.BOUNDARY_LOSS > 0;
-tracked = limited || (isfield(p, 'CONTRAST_RATIO') && p.CONTRAST_RATIO > 0);
+contrasted = isfield(p, 'CONTRAST_RATIO') && p.CONTRAST_RATIO > 0;
+tracked = limited || contrasted;
 edge_sums = [];
 inner_sums = [];
 if tracked
-  [edge_sums, inner_sums] = boundary_contrast(labels, count, video, p.SIGMA, EDGES);
+  % The colour differences only when they are used: they cost the most.
+  colours = [];
+  if contrasted
+    colours = video;
+  end
+  [edge_sums, inner_sums] = boundary_contrast(labels, count, colours, p.SIGMA, EDGES);
+  clear colours;
   boundary = sum(edge_sums(:, 2));
 end
 result = note(result, report, 'region graph', started, ...
@@ -100,7 +107,7 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   sharp = false(size(EDGES, 1), 1);
   if tracked
     edge_sums = edge_sums(order, :);
-    if isfield(p, 'CONTRAST_RATIO') && p.CONTRAST_RATIO > 0
+    if contrasted
       sharp = sharp_edges(EDGES, edge_sums, inner_sums, p.CONTRAST_RATIO);
     end
   end
