@@ -1,10 +1,11 @@
 function test_voxel_regions ()
-  % The voxel stage built in groups of weight levels gives, bit for bit,
+  % The voxel stage, its edges placed call by call, gives, bit for bit,
   % what one fuseAlikeRegions call on the whole voxel graph gives, its edges
   % in the order of build_voxel_graph (by level, then by first voxel): on clips
   % with noise, with many equal weights (flat colours, zeros among them), a
-  % NaN, and shapes of one frame, one row or one column; with buckets of a
-  % few dozen edges, so that ties and zeros straddle many calls.
+  % NaN, Inf weights beside NaN ones, and shapes of one frame, one row or one
+  % column; with calls of a few dozen edges and pieces of as few voxels, so
+  % that ties and zeros straddle many calls and many pieces.
   here = fileparts (mfilename ('fullpath'));
   addpath (fullfile (here, '..', '..', 'examples', 'demo'));
   addpath (fullfile (here, '..', '..', 'examples', 'pipeline'));
@@ -14,11 +15,15 @@ function test_voxel_regions ()
                             'noise', 0));
   nan_voxel = features_of (flat.video);
   nan_voxel(5, 7, 2, 1) = NaN;
+  inf_voxel = nan_voxel;
+  inf_voxel(2, 3, 1, 2) = Inf;
+  inf_voxel(9, 1, 4, 3) = -Inf;
   cases = {
     'noise, 5 x 18 x 24',            features_of(noisy.video),                      0.1,  40
     'flat colours, many ties',       features_of(flat.video),                       0.1,  25
     'flat colours, one bucket',      features_of(flat.video),                       0.1,  2^20
     'a NaN feature',                 nan_voxel,                                     0.1,  25
+    'Inf and NaN features',          inf_voxel,                                     0.1,  20
     'one frame',                     features_of(noisy.video(:, :, :, 1)),          0.5,  30
     'one row',                       features_of(noisy.video(1, :, :, :)),          0.05, 7
     'one column, one channel',       features_of(noisy.video(:, 1, 1, :)),          0.05, 3
@@ -36,6 +41,20 @@ function test_voxel_regions ()
     rf_same ([name ': count'], got_count, count);
     rf_same ([name ': extents'], extents, N(roots, [2 8:13]));
   end
+  levels_from_bits ();
+end
+
+function levels_from_bits ()
+  % weight_levels reads the top 18 bits of each double: the same levels as
+  % a shift of its 64 bits, for zeros, subnormals, Inf, NaN of either sign
+  % and random bit patterns.
+  special = [0; -0; eps(0); 63 * eps(0); 2^46 * eps(0); realmin / 3; realmin; 1; 1.5; ...
+             realmax; Inf; -Inf; NaN; -NaN; -1];
+  bits = uint64 (randi ([0, 2^32 - 1], 1000, 1)) * 2^32 + uint64 (randi ([0, 2^32 - 1], 1000, 1));
+  w = [special; typecast(bits, 'double')];
+  rf_same ('weight_levels: the top 18 bits', weight_levels (w), ...
+           double (bitshift (typecast (w, 'uint64'), -46)));
+  rf_same ('weight_levels: a row in, a column out', weight_levels ([1 2]), [65472; 65536]);
 end
 
 function f = features_of (video)
