@@ -1,7 +1,7 @@
 function voxel_memory(mode, frames, width)
 % VOXEL_MEMORY  Seconds and peak memory of the voxel stage at a real size,
 %   by default 40 frames of 768x576 (17.7 M voxels): figures, not a test.
-%   MODE  'lean'         voxel_regions, the edges in buckets
+%   MODE  'lean'         voxel_regions, the edges placed a call at a time
 %         'whole'        build_voxel_graph and one fuseAlikeRegions call over
 %                        the whole sorted edge list: the same unions
 %         'supervoxels'  the whole voxel stage: voxel_regions, merge_by_means

@@ -11,7 +11,7 @@ function [EDGES, NODES, NODESPARENTS] = build_voxel_graph(features)
 %   NODES holds each voxel as a region of size 1 whose time range is its
 %   frame, span1 its row and span2 its column.
 %   This is the whole graph at once, about 190 bytes a voxel; voxel_regions
-%   merges the same graph with the same unions, in slabs and buckets.
+%   merges the same graph with the same unions, a piece of it at a time.
 H = size(features, 1);
 W = size(features, 2);
 T = size(features, 3);

@@ -30,8 +30,9 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %   no call stops early, so the unions are those of one call on the whole
 %   list.
 %
-%   Octave's arrays of a few MiB come back from the allocator without
-%   faulting in fresh pages, which is why everything here runs in pieces.
+%   Every operation in Octave makes a new array. One of a few MiB reuses
+%   memory the allocator holds; a larger one is mapped afresh and faults in
+%   page by page, which costs more than the arithmetic: hence the pieces.
 if nargin < 3
   progress = @print_progress;
 end
@@ -50,7 +51,7 @@ columns = max(1, floor(piece / H));       % whole columns of one frame while for
 all_levels = 2^18;                        % the levels of weight_levels
 
 % Weights into NODES(:, 5:7), -1 where a voxel has no such edge (a real
-% weight is 0 or more, or NaN); the number of edges of each level on the way.
+% weight is 0 or more, Inf or NaN); the number of edges of each level on the way.
 NODES = zeros(N, 13);
 per_level = zeros(all_levels, 1);
 for t = 1:T
