@@ -12,11 +12,11 @@ function level = weight_levels(w)
 %   32-bit word: that word as a double, divided by 2^14 and floored, is
 %   exact, and Octave's arithmetic on doubles is much faster than its
 %   shifts of 64-bit integers.
-persistent upper
-if isempty(upper)
+persistent high_word
+if isempty(high_word)
   [~, ~, endian] = computer();
-  upper = 1 + (endian == 'L');            % where the upper word of each pair lies
+  high_word = 1 + (endian == 'L');      % where the upper word of each pair lies
 end
 words = typecast(w(:), 'uint32');
-level = floor(double(words(upper:2:end)) / 2^14);
+level = floor(double(words(high_word:2:end)) / 2^14);
 end
