@@ -22,11 +22,11 @@ HIST_COLUMNS = [ends - sizes + 1; ends]';
 NODES = zeros(count, ends(end));
 NODES(:, [2 8:13]) = extents;
 for t = 1:T
-  bins = voxel_histogram_bins(video, flow, t, p);
+  [bins, counts] = voxel_histogram_bins(video, flow, t, p);
   lab = reshape(labels(:, :, t), [], 1);
   for k = 1:numel(sizes)
     % Column-major position of (region, histogram column) in NODES.
-    scatterAdd(NODES, (HIST_COLUMNS(k, 1) + bins(:, k) - 2) * count + lab, ones(H * W, 1));
+    scatterAdd(NODES, (HIST_COLUMNS(k, 1) + bins(:, k) - 2) * count + lab, counts(:, k));
   end
 end
 NODES(:, 14:end) = bsxfun(@rdivide, NODES(:, 14:end), NODES(:, 2));

@@ -23,8 +23,16 @@ function p = segmentation_defaults()
 %     BINS           histogram bins of each of L*, a* and b*
 %     FLOW_DIRECTIONS     directions of the optical-flow histogram (0: none)
 %     FLOW_STILL, FLOW_FAST  pixels per frame: still below, fast above
+%     FLOW_TRUST     L* per pixel (gradient after a blur of FLOW_WINDOW) from
+%                    which a pixel's flow counts in full; a flatter pixel's
+%                    counts (gradient / FLOW_TRUST)^2, as the flow of a flat
+%                    patch is mostly noise (0: every pixel counts 1)
 %     TEXTURE_DIRECTIONS  orientations of the L* gradient histogram (0: none;
-%                    off, as it made the hierarchy stop sooner and gained nothing)
+%                    1: only how steep, flat / soft / strong: haze and water
+%                    of alike colours differ in grain. Four or eight
+%                    orientations of the unblurred gradient gained nothing)
+%     TEXTURE_SIGMA  blur (pixels) of each frame before that gradient: noise
+%                    alone is steeper than a faint texture pixel to pixel
 %     TEXTURE_FLAT, TEXTURE_STRONG  L* per pixel: flat below, strong above
 %     REGION_SCALE   SCALE of fuseAlikeRegions at the first region level, in
 %                    histogram distance times pixels per frame
@@ -35,7 +43,8 @@ function p = segmentation_defaults()
 %     REGION_LIGHTEST  true: a level walks only the lightest edge of each
 %                    region, on weights of the regions as they are
 %     MAX_WEIGHT     no level unites regions by likeness across an edge of a
-%                    histogram distance above this (0 to 1)
+%                    histogram distance above this (0 to 1; one histogram more
+%                    makes every distance larger: 0.5 without the texture's)
 %     MAX_WEIGHT_LIMIT, MAX_WEIGHT_STEP  when no edge is left at or below the
 %                    cap, it rises by the step up to the limit (at MAX_WEIGHT,
 %                    as by default, it never rises: 0.6 took textured clips
@@ -65,9 +74,9 @@ function p = segmentation_defaults()
 p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10, 'MIN_SPAN', 3, ...
            'MIN_DURATION', 3, 'GROW_SCALE', 2, 'GROW_ROUNDS', 40, 'CLEANUP_ROUNDS', 3, ...
            'BINS', 8, 'FLOW_DIRECTIONS', 8, 'FLOW_WINDOW', 2, 'FLOW_STILL', 0.5, ...
-           'FLOW_FAST', 2, 'TEXTURE_DIRECTIONS', 0, 'TEXTURE_FLAT', 2, ...
-           'TEXTURE_STRONG', 8, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.5, ...
-           'MAX_WEIGHT_LIMIT', 0.5, 'MAX_WEIGHT_STEP', 0.05, ...
+           'FLOW_FAST', 2, 'FLOW_TRUST', 1, 'TEXTURE_DIRECTIONS', 1, 'TEXTURE_SIGMA', 1.5, ...
+           'TEXTURE_FLAT', 1, 'TEXTURE_STRONG', 2, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.55, ...
+           'MAX_WEIGHT_LIMIT', 0.55, 'MAX_WEIGHT_STEP', 0.05, ...
            'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
            'REGIONS', []);

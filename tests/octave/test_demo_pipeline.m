@@ -36,12 +36,46 @@ function test_demo_pipeline ()
   rf_check ('region graph: scoreLinks weighs it', all (E(:, 3) > 0 & E(:, 3) <= 1));
   p.FLOW_DIRECTIONS = 8;
   p.TEXTURE_DIRECTIONS = 4;
+  p.FLOW_TRUST = 0;
   [~, N, ~, H] = build_region_graph (video_labels, 3, extents, repmat (grey, [1 1 3 1]), ...
                                      zeros (2, 3, 2, 2), p);
   rf_same ('region graph: flow and texture histograms after the colours', ...
            H(4:5, :), [20 36; 37 45]);
   rf_check ('region graph: each histogram of each region sums to 1', ...
             all (abs (cellfun (@(c) sum (N(1, c(1):c(2))), num2cell (H, 2)) - 1) < 1e-12));
+
+  % The flow of flat pixels counts for little: a 4 x 24 frame, flat grey in
+  % columns 1-8, then a ramp of about 2 L* a pixel. A flat pixel away from
+  % the ramp adds next to nothing to the flow histogram; on the ramp it adds
+  % 1, and the colour histograms count every pixel in full.
+  ramp = repmat ([0.5 * ones(1, 8), 0.5 + 0.02 * (1:16)], 4, 1);
+  p.FLOW_TRUST = 1;
+  p.TEXTURE_DIRECTIONS = 0;
+  [~, counts] = voxel_histogram_bins (repmat (ramp, [1 1 3]), zeros (4, 24, 1, 2), 1, p);
+  flow_counts = reshape (counts(:, 4), 4, 24);
+  rf_check (sprintf ('FLOW_TRUST: flat pixels 0, ramp 1 (%s)', mat2str (flow_counts(1, :), 2)), ...
+            all (flow_counts(:, 1:4)(:) < 0.01) && all (flow_counts(:, 10:20)(:) == 1) ...
+            && all (counts(:, 1:3)(:) == 1));
+  p.FLOW_TRUST = 0;
+  [~, counts] = voxel_histogram_bins (repmat (ramp, [1 1 3]), zeros (4, 24, 1, 2), 1, p);
+  rf_check ('FLOW_TRUST 0: every pixel counts 1', all (counts(:) == 1));
+  % Noise on a flat grey is steep pixel to pixel: unblurred, most pixels
+  % leave the flat bin of the texture histogram; blurred by TEXTURE_SIGMA,
+  % most stay in it.
+  randn ('seed', 5);
+  noisy = repmat (0.5 + 0.03 * randn (32, 32), [1 1 3]);
+  p.FLOW_DIRECTIONS = 0;
+  p.TEXTURE_DIRECTIONS = 1;
+  p.TEXTURE_FLAT = 1;
+  flat_share = zeros (1, 2);
+  sigmas = [0 1.5];
+  for k = 1:2
+    p.TEXTURE_SIGMA = sigmas(k);
+    bins = voxel_histogram_bins (noisy, [], 1, p);
+    flat_share(k) = mean (bins(:, 4) == 1);
+  end
+  rf_check (sprintf ('TEXTURE_SIGMA: noise leaves the flat bin unblurred only (%s)', ...
+                     mat2str (flat_share, 2)), flat_share(1) < 0.5 && flat_share(2) > 0.9);
 
   % A region too small joins the neighbour of the closest mean, not the
   % biggest one: columns 1-3 (mean 0), column 4 (0.9, 4 pixels a frame),
