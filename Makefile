@@ -10,6 +10,11 @@ BUILD_PACKAGES = cmake g++ make
 TEST_PACKAGES = googletest libgtest-dev python3-numpy
 PYTHON ?= /usr/bin/python3
 EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
+# Octave's large arrays in transparent huge pages, where the kernel gives
+# them on request (madvise): the merging's lookups into a NODES of gigabytes
+# then miss the TLB far less, and fresh arrays fault in faster. A tunable
+# glibc does not know is ignored; one the caller set is kept.
+export GLIBC_TUNABLES := $(if $(GLIBC_TUNABLES),$(GLIBC_TUNABLES):)glibc.malloc.hugetlb=1
 # Configure output only for what needs attention; no "Entering directory"
 # lines from the make that cmake --build runs. Compiler warnings stay.
 CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release

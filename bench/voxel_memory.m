@@ -84,6 +84,21 @@ function machine()
 [~, mem] = system('grep MemTotal /proc/meminfo | tr -s " " | cut -d" " -f2');
 fprintf('machine: %s, %d cores, %.1f GB of memory\n', strtrim(cpu), nproc(), ...
         str2double(mem) / 2^20);
+% Huge pages change the merging's time by a fifth or more: say whether the
+% kernel offers them and whether this process asks for them.
+thp = fileread_or('/sys/kernel/mm/transparent_hugepage/enabled', 'unknown');
+tunables = getenv('GLIBC_TUNABLES');
+if isempty(tunables)
+  tunables = 'none';
+end
+fprintf('huge pages: %s (GLIBC_TUNABLES %s)\n', strtrim(thp), tunables);
+end
+
+function text = fileread_or(name, fallback)
+text = fallback;
+if exist(name, 'file') == 2
+  text = fileread(name);
+end
 end
 
 function v = ternary(c, a, b)

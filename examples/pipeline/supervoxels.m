@@ -8,8 +8,8 @@ function [labels, count, extents] = supervoxels(features, p)
 %            span2Min, span2Max of each region
 %
 %   fuseAlikeRegions walks the 6-connected voxel graph (build_voxel_graph;
-%   voxel_regions builds it in slabs and walks it in buckets of weight, for
-%   the same unions in a fraction of the memory) lightest edge first
+%   voxel_regions forms it in pieces and walks it level of weight by level,
+%   for the same unions in a fraction of the memory) lightest edge first
 %   and unites two regions while their colour distance stays within each
 %   one's internal difference plus SCALE over its mean frame area. A small
 %   SCALE keeps these fragments inside object boundaries; merge_by_means
