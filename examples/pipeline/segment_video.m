@@ -120,11 +120,6 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
   NODES(frozen, 1) = -Inf;
   % Edges above MAX_WEIGHT join regions that hardly share a histogram bin:
   % however large the scale grows, they are not offered.
-  % Two regions that are both many times the mean size unite by likeness no
-  % more: such a union moves a boundary that has held for many levels.
-  if isfield(p, 'PAIR_LIMIT') && p.PAIR_LIMIT > 0
-    sharp = sharp | min(NODES(EDGES(:, 1), 2), NODES(EDGES(:, 2), 2)) > p.PAIR_LIMIT * voxels / count;
-  end
   % A sharp edge is a boundary in the colour, whatever the histograms say.
   offered = EDGES(EDGES(:, 3) <= cap & ~sharp, :);
   if isempty(offered) && cap < p.MAX_WEIGHT_LIMIT
