@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
 OCTAVE_PACKAGES = octave octave-dev
 BUILD_PACKAGES = cmake g++ make
-TEST_PACKAGES = googletest libgtest-dev python3-numpy
+TEST_PACKAGES = googletest libgtest-dev python3-numpy python3-scipy
 PYTHON ?= /usr/bin/python3
 EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
 # Octave's large arrays in transparent huge pages, where the kernel gives
@@ -41,9 +41,9 @@ deps:
 	fi
 
 # What make test needs beyond the build: GoogleTest for the core tests, NumPy
-# for the evaluation's scores.
+# for the evaluation's scores, SciPy for its clips.
 test-deps:
-	@if ! [ -e /usr/include/gtest/gtest.h ] || ! $(PYTHON) -c 'import numpy' >/dev/null 2>&1; then \
+	@if ! [ -e /usr/include/gtest/gtest.h ] || ! $(PYTHON) -c 'import numpy, scipy' >/dev/null 2>&1; then \
 	  $(call install,$(TEST_PACKAGES),packages); \
 	fi
 

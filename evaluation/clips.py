@@ -128,12 +128,15 @@ def line(start, end):
 
 
 def render(name, about, background, objects, pan, gain, noise, rng,
-           shape=(FRAMES, HEIGHT, WIDTH), zoom=None):
+           shape=(FRAMES, HEIGHT, WIDTH), zoom=None, light=None, sensor=None):
     """Renders the clip: BACKGROUND (texture, truth of the texture) seen
     through a window that moves by PAN(t) = (dy, dx) and, with ZOOM(t),
     magnifies the texture about the frame's centre, the OBJECTS over it,
     then the frame's illumination GAIN(t) and Gaussian NOISE. SHAPE is
-    (frames, height, width)."""
+    (frames, height, width). LIGHT(t), when given, is a (height, width)
+    factor of the light falling on the scene (shadows, a lamp's pool),
+    which leaves the truth alone; SENSOR(frame, rng), when given, turns the
+    lit frame into what the camera records, in place of the noise."""
     frames, height, width = shape
     texture, texture_truth = background
     yy, xx = np.mgrid[0:height, 0:width].astype(float)
@@ -152,7 +155,12 @@ def render(name, about, background, objects, pan, gain, noise, rng,
         labels = texture_truth[ty, tx].astype(np.int32)
         for obj in objects:
             draw(frame, labels, yy, xx, obj, t, frames)
-        frame = frame * gain(t) + rng.normal(0.0, noise, size=frame.shape)
+        if light is not None:
+            frame = frame * light(t)[:, :, None]
+        if sensor is not None:
+            frame = sensor(frame * gain(t), rng)
+        else:
+            frame = frame * gain(t) + rng.normal(0.0, noise, size=frame.shape)
         video[t] = np.clip(frame, 0.0, 1.0)
         truth[t] = labels
     return {'name': name, 'about': about, 'video': video, 'truth': truth}
@@ -321,6 +329,248 @@ def fog(seed):
 HELDOUT = {'reef': reef, 'fog': fog}
 
 
+# ---- extra families: scenes unlike all of the above -------------------------
+
+def flat(shape, colour, rng, grain=0.02):
+    """A flat colour with a faint grain, as paint or render looks."""
+    return tint(fractal(shape, [(3, 3)], rng), colour, grain)
+
+
+def street(seed):
+    """192 x 108 (wide), 40 frames, still camera: flat-coloured facades with
+    rows of windows, sky, pavement and a road (five true segments with hard
+    edges). A pedestrian walks along the pavement, a van drives right and
+    hides his legs, a red car drives left at 7 pixels a frame with its
+    shadow on the road under it. At frame 22 the light drops by a third
+    (a cloud), and the camera's exposure wins some of it back."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 40, 108, 192
+    size = (height, width)
+    y, x = np.mgrid[0:height, 0:width]
+    left = (x < 84) & (y >= 22) & (y < 60)
+    right = (x >= 98) & (y >= 12) & (y < 60)
+    pavement = (y >= 60) & (y < 70)
+    road = y >= 70
+    texture_truth = np.select([left, right, pavement, road], [2, 3, 4, 5], 1).astype(np.int32)
+    sky = flat(size, [0.60, 0.72, 0.90], rng, 0.01)
+    sky = np.clip(sky * (0.94 + 0.10 * y / 60.0)[:, :, None], 0, 1)
+    ochre = flat(size, [0.80, 0.62, 0.36], rng)
+    windows = ((x % 14) >= 4) & ((x % 14) < 11) & (((y - 22) % 12) >= 3) & (((y - 22) % 12) < 9)
+    ochre[windows] = [0.20, 0.25, 0.32]
+    concrete = flat(size, [0.58, 0.58, 0.60], rng)
+    ribbons = ((y - 12) % 10 >= 5) & ((y - 12) % 10 < 9) & (x >= 101) & (x < 189)
+    concrete[ribbons] = [0.36, 0.46, 0.58]
+    paving = flat(size, [0.70, 0.68, 0.64], rng)
+    paving[(x % 12 == 0) | (y == 65) | (y == 69)] *= 0.85
+    asphalt = tint(fractal(size, [(2, 2), (1, 1)], rng), [0.28, 0.28, 0.30], 0.08)
+    asphalt[(y >= 88) & (y < 90) & (x % 32 < 16)] = [0.88, 0.88, 0.84]
+    layers = {1: sky, 2: ochre, 3: concrete, 4: paving, 5: asphalt}
+    background = np.zeros(size + (3,))
+    for label, layer in layers.items():
+        background[texture_truth == label] = layer[texture_truth == label]
+
+    def body(colour, glass, lamp=None):
+        """A vehicle's look: COLOUR below, dark GLASS in its top third."""
+        look = flat((64, 64), colour, rng)
+        look[:27] = glass
+        if lamp is not None:
+            look[35:39, 14:19] = lamp    # front left: the car drives left
+        return look
+
+    walker = flat((64, 64), [0.18, 0.20, 0.28], rng)
+    walker[:28] = [0.85, 0.66, 0.52]
+    car_path = line((93, 232), (93, -42))
+    objects = [
+        {'label': 6, 'shape': 'box', 'texture': walker, 'half': (9, 3),
+         'path': line((57, 18), (58, 74))},
+        {'label': 7, 'shape': 'box', 'texture': body([0.90, 0.90, 0.88], [0.25, 0.30, 0.36]),
+         'half': (11, 22), 'path': line((76, -34), (76, 236))},
+        {'label': 8, 'shape': 'box', 'texture': body([0.75, 0.12, 0.10], [0.16, 0.18, 0.22],
+                                                      [0.95, 0.90, 0.70]),
+         'half': (8, 18), 'path': car_path},
+    ]
+    yy, xx = np.mgrid[0:height, 0:width].astype(float)
+
+    def light(t):
+        cy, cx = car_path(t / (frames - 1))
+        shadow = ((yy - cy - 8) / 3.5) ** 2 + ((xx - cx - 3) / 21.0) ** 2 <= 1.0
+        return np.where(shadow, 0.5, 1.0)
+
+    def gain(t):
+        return 1.0 if t < 22 else 0.66 + 0.12 * (t - 22) / (frames - 23)
+
+    return render('street', 'flat facades, sky, road; car with its shadow, van hiding a walker, light drop',
+                  (background, texture_truth), objects, lambda t: (0.0, 0.0), gain, 0.015,
+                  rng, shape=(frames, height, width), light=light)
+
+
+def night(seed):
+    """144 x 108, 56 frames, at night, hand-held: a dark brick wall with one
+    lit window over wet asphalt (three true segments), the camera shaking a
+    pixel or two and drifting right; a lamp's pool of light on the ground.
+    A walker in a dark coat crosses, a car with its headlights on passes in
+    front of him, a black cat darts through. Shot noise that grows with the
+    light, read noise and 8-bit levels (about 30 of them in use)."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 56, 108, 144
+    size = (200, 260)
+    y, x = np.mgrid[0:size[0], 0:size[1]]
+    wall = bricks(size, rng, [0.15, 0.11, 0.09])
+    ground = tint(fractal(size, [(6, 18), (2, 6)], rng), [0.10, 0.10, 0.11], 0.30)
+    window = (y >= 34) & (y < 58) & (x >= 150) & (x < 190)
+    bars = window & ((np.abs(y - 46) < 1) | (np.abs(x - 170) < 1))
+    glow = flat(size, [0.85, 0.68, 0.38], rng, 0.05)
+    is_ground = y >= 74
+    background = np.where(is_ground[:, :, None], ground, wall)
+    background[window] = glow[window]
+    background[bars] = [0.08, 0.06, 0.05]
+    texture_truth = np.select([is_ground, window], [2, 3], 1).astype(np.int32)
+    shake = np.cumsum(rng.normal(0.0, 0.7, size=(frames, 2)), axis=0)
+    shake -= shake.mean(axis=0)
+
+    def pan(t):
+        # the frame's top row is the texture's row 20, clear of its wrap
+        return (20.0 + shake[t, 0], shake[t, 1] + 0.6 * t)
+
+    coat = flat((64, 64), [0.22, 0.22, 0.27], rng, 0.08)
+    coat[:16] = [0.55, 0.42, 0.36]
+    car = flat((64, 64), [0.13, 0.15, 0.19], rng, 0.05)
+    car[:24] = [0.05, 0.06, 0.08]
+    car[34:42, :8] = [1.0, 0.96, 0.82]
+    cat = flat((32, 32), [0.04, 0.04, 0.05], rng, 0.1)
+    objects = [
+        {'label': 4, 'shape': 'box', 'texture': coat, 'half': (24, 7),
+         'path': line((58, -14), (60, 158))},
+        {'label': 5, 'shape': 'box', 'texture': car, 'half': (13, 31),
+         'path': line((86, 430), (86, -210))},
+        {'label': 6, 'shape': 'ellipse', 'texture': cat, 'half': (4, 9),
+         'path': line((97, 330), (99, -40))},
+    ]
+    yy, xx = np.mgrid[0:height, 0:width].astype(float)
+
+    def light(t):
+        oy, ox = pan(t)
+        reach = ((yy + oy - 116) / 30.0) ** 2 + ((xx + ox - 80) / 46.0) ** 2
+        return 1.0 + 1.2 * np.exp(-reach)
+
+    def sensor(frame, rng):
+        noisy = frame + rng.normal(0.0, 1.0, size=frame.shape) * np.sqrt(0.003 * frame + 0.025 ** 2)
+        return np.rint(np.clip(noisy, 0.0, 1.0) * 255.0) / 255.0
+
+    return render('night', 'dark and noisy, hand-held: walker in a dark coat, car with headlights, black cat',
+                  (background, texture_truth), objects, pan, drift(0.04, frames=frames), 0.0,
+                  rng, shape=(frames, height, width), light=light, sensor=sensor)
+
+
+def rings(size, rng, centre, radii, colours):
+    """A rug of concentric bands of COLOURS inside the ellipse of RADII
+    about CENTRE; also returns where the rug is."""
+    y, x = np.mgrid[0:size[0], 0:size[1]]
+    r = np.hypot((y - centre[0]) / radii[0], (x - centre[1]) / radii[1])
+    band = np.floor(r * 7).astype(int) % len(colours)
+    grain = fractal(size, [(2, 2), (1, 1)], rng)
+    look = np.asarray(colours, float)[band] * (1.0 + 0.08 * grain[:, :, None])
+    return np.clip(look, 0, 1), r <= 1.0
+
+
+def planks(size, rng, colour, width=22):
+    """Floor boards WIDTH pixels wide, each of its own shade, with a grain
+    along them and a dark gap between them."""
+    y, x = np.mgrid[0:size[0], 0:size[1]]
+    board = y // width
+    shade = rng.normal(0.0, 0.4, size=board.max() + 1)[board]
+    grain = fractal(size, [(1.5, 30), (1, 8)], rng)
+    pattern = shade + 0.5 * grain
+    pattern[y % width == 0] = -2.0
+    return tint(0.25 * pattern, colour, 1.0)
+
+
+def toys(seed):
+    """200 x 150, 24 frames: a round rug on floor boards (two true segments)
+    while the camera zooms out from 2.2x to 1x and pans. A top spins a fifth
+    of a turn every four frames, a ball rolls at the camera and grows 9x, a
+    box of the floor's colour recedes to a few pixels, a toy car races
+    through in front of them."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 24, 150, 200
+    size = (260, 340)
+    floor = planks(size, rng, [0.66, 0.48, 0.30])
+    rug, on_rug = rings(size, rng, (100, 130), (44, 68),
+                        [[0.55, 0.12, 0.14], [0.14, 0.18, 0.42], [0.86, 0.80, 0.64]])
+    background = np.where(on_rug[:, :, None], rug, floor)
+    texture_truth = np.where(on_rug, 2, 1).astype(np.int32)
+    top = tint(fractal((64, 64), [(2, 16)], rng), [0.86, 0.80, 0.22], 0.35)
+    ball = tint(fractal((64, 64), [(5, 5)], rng), [0.32, 0.30, 0.76], 0.2)
+    box = tint(fractal((64, 64), [(1.5, 20), (1, 6)], rng), [0.62, 0.45, 0.28], 0.12)
+    car = flat((64, 64), [0.20, 0.56, 0.26], rng, 0.05)
+    car[:26] = [0.12, 0.14, 0.16]
+    objects = [
+        {'label': 3, 'shape': 'blob', 'texture': top, 'half': (20, 20), 'spin': 0.32,
+         'path': line((50, 52), (60, 72))},
+        {'label': 4, 'shape': 'ellipse', 'texture': ball, 'half': (10, 10),
+         'scale': lambda u: 0.3 + 2.5 * u, 'path': line((104, 150), (96, 138))},
+        {'label': 5, 'shape': 'box', 'texture': box, 'half': (14, 18), 'spin': -0.05,
+         'scale': lambda u: 2.0 - 1.75 * u, 'path': line((112, 44), (92, 96))},
+        {'label': 6, 'shape': 'box', 'texture': car, 'half': (8, 16),
+         'path': line((68, 240), (66, -40))},
+    ]
+    return render('toys', 'zooming out over rug and boards: spinning top, ball growing 9x, box receding, car',
+                  (background, texture_truth), objects, lambda t: (0.6 * t, 1.0 * t),
+                  drift(0.08, frames=frames), 0.02, rng, shape=(frames, height, width),
+                  zoom=lambda t: 2.2 - 1.2 * t / (frames - 1))
+
+
+def stroll(start, end, pauses=2.0, depth=0.8):
+    """From START to END over the clip at a speed that swells and slows
+    PAUSES times (DEPTH 1 stops dead at the slowest), never turning back."""
+    start, end = np.asarray(start, float), np.asarray(end, float)
+    wave = 2 * np.pi * pauses
+    return lambda u: start + (u - depth * np.sin(wave * u) / wave) * (end - start)
+
+
+def plaza(seed):
+    """256 x 144, 32 frames, still camera looking down on a square: paving,
+    a lawn and a round pool (three true segments). Fourteen walkers seen
+    from above (5-12 pixels across, some coloured like the paving or the
+    lawn) stroll 0.5-2.5 pixels a frame, slowing and speeding up, crossing
+    in front of each other; some enter or leave."""
+    rng = np.random.default_rng(seed)
+    frames, height, width = 32, 144, 256
+    size = (height, width)
+    y, x = np.mgrid[0:height, 0:width]
+    edge = 126 + 8 * fractal((1, width), [(1, 64)], rng)[0]
+    lawn = (x > edge[None, :] - 0.4 * y) & (y < 112)
+    pool = np.hypot(y - 102, x - 68) <= 28
+    paving = bricks(size, rng, [0.62, 0.60, 0.56], row=16, length=16)
+    grass = tint(fractal(size, [(10, 10), (3, 3), (1, 1)], rng, [1.0, 0.6, 0.4]),
+                 [0.34, 0.50, 0.26], 0.2)
+    water = tint(fractal(size, [(3, 10), (1.5, 4)], rng), [0.36, 0.48, 0.56], 0.12)
+    background = np.select([pool[:, :, None], lawn[:, :, None]], [water, grass], paving)
+    texture_truth = np.select([pool, lawn], [3, 2], 1).astype(np.int32)
+    colours = [[0.12, 0.12, 0.14], [0.60, 0.58, 0.55], [0.36, 0.50, 0.28], [0.80, 0.20, 0.18],
+               [0.20, 0.28, 0.55], [0.85, 0.80, 0.70], [0.55, 0.40, 0.25], [0.62, 0.60, 0.57],
+               [0.25, 0.25, 0.28], [0.90, 0.70, 0.20], [0.38, 0.52, 0.30], [0.45, 0.20, 0.45],
+               [0.70, 0.70, 0.72], [0.15, 0.35, 0.30]]
+    objects = []
+    for k, colour in enumerate(colours):
+        skin = tint(fractal((32, 32), [(3, 3)], rng), colour, 0.15)
+        speed = rng.uniform(0.5, 2.5) * (frames - 1)
+        heading = rng.uniform(0, 2 * np.pi)
+        middle = np.array([rng.uniform(20, height - 20), rng.uniform(20, width - 20)])
+        offset = 0.5 * speed * np.array([np.sin(heading), np.cos(heading)])
+        half = rng.uniform(2.5, 6.0)
+        objects.append({'label': 4 + k, 'shape': 'ellipse' if k % 3 else 'blob', 'texture': skin,
+                        'half': (half, half * rng.uniform(1.0, 1.6)), 'spin': rng.uniform(-0.03, 0.03),
+                        'path': stroll(middle - offset, middle + offset, rng.uniform(1, 3))})
+    return render('plaza', 'still camera over paving, lawn and pool: fourteen small walkers, some ground-coloured',
+                  (background, texture_truth), objects, lambda t: (0.0, 0.0),
+                  drift(0.06, frames=frames), 0.02, rng, shape=(frames, height, width))
+
+
+# Left out of the default run and of `--heldout`; `--extra` adds them.
+EXTRA = {'street': street, 'night': night, 'toys': toys, 'plaza': plaza}
+
+
 # ---- real video ------------------------------------------------------------
 
 # Real videos of opencv-doc, each used where this machine has it (some
@@ -331,6 +581,19 @@ REAL_VIDEOS = {
 }
 REAL_FOLDERS = ['/usr/share/doc/opencv-doc/examples/data']
 
+# Left out of the default run; `--extra` adds them. Other stretches of the
+# same videos at other sizes, and a third video (a dim animated film scene,
+# inside one shot: its cuts are at frames 99, 155 and 201). Decoded one
+# output frame per frame of the file, whatever its timestamps.
+#   name: (file, first frame, frames, height, width)
+EXTRA_REAL = {
+    'pedestrians_300': ('vtest.avi', 300, 36, 120, 160),
+    'pedestrians_600': ('vtest.avi', 600, 20, 180, 240),
+    'tree_32': ('tree.avi', 32, 36, 120, 160),
+    'tree_large': ('tree.avi', 0, 12, 240, 320),
+    'megamind': ('Megamind.avi', 102, 36, 128, 176),
+}
+
 
 def find_video(file_name):
     for folder in REAL_FOLDERS:
@@ -340,28 +603,50 @@ def find_video(file_name):
     return None
 
 
-def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0):
+def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_frame=None):
     """FRAMES frames of a real video from START on, scaled to WIDTH x HEIGHT,
-    decoded by ffmpeg. None when the video or ffmpeg is missing."""
-    path = find_video(REAL_VIDEOS[name])
+    decoded by ffmpeg. NAME is a key of REAL_VIDEOS, whose file the clip is
+    from, or of EXTRA_REAL, which also gives the frames and the size. None
+    when the video or ffmpeg is missing.
+
+    With EVERY_FRAME (the default for EXTRA_REAL), each frame of the file
+    comes out once. Without it (the default for REAL_VIDEOS, whose clips
+    stay as they were), ffmpeg's constant-rate output repeats a frame
+    wherever the file's timestamps leave a gap: tree.avi's first 36 frames
+    out are 5 distinct frames, and Megamind.avi from frame 102 gives one
+    frame 36 times."""
+    if name in EXTRA_REAL:
+        file_name, start, frames, height, width = EXTRA_REAL[name]
+    else:
+        file_name = REAL_VIDEOS[name]
+    if every_frame is None:
+        every_frame = name in EXTRA_REAL
+    path = find_video(file_name)
     ffmpeg = shutil.which('ffmpeg')
     if path is None or ffmpeg is None:
         return None
     # arguments as a list: no shell sees the path
     command = [ffmpeg, '-v', 'error', '-nostdin', '-i', path,
-               '-vf', 'select=gte(n\\,%d),scale=%d:%d:flags=area' % (start, width, height),
-               '-frames:v', str(frames), '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1']
+               '-vf', 'select=gte(n\\,%d),scale=%d:%d:flags=area' % (start, width, height)]
+    if every_frame:
+        command += ['-fps_mode', 'passthrough']
+    command += ['-frames:v', str(frames), '-f', 'rawvideo', '-pix_fmt', 'rgb24', 'pipe:1']
     raw = subprocess.run(command, check=True, capture_output=True).stdout
     count = len(raw) // (height * width * 3)
+    if count == 0:
+        raise ValueError('%s has no frame %d' % (file_name, start))
     video = np.frombuffer(raw[:count * height * width * 3], dtype=np.uint8)
     video = video.reshape(count, height, width, 3).astype(np.float64) / 255.0
-    return {'name': name, 'about': 'real video (%s), no ground truth' % REAL_VIDEOS[name],
+    where = '' if name in REAL_VIDEOS else ', frames %d-%d at %dx%d' % (
+        start, start + count - 1, width, height)
+    return {'name': name, 'about': 'real video (%s%s), no ground truth' % (file_name, where),
             'video': video, 'truth': None}
 
 
-def all_clips(seed=12, names=None, heldout=False):
-    """The generated clips (with HELDOUT, or when NAMES names them, the
-    held-out families too), then the real ones that are on this machine."""
+def all_clips(seed=12, names=None, heldout=False, extra=False):
+    """The generated clips (with HELDOUT or EXTRA, or when NAMES names them,
+    the held-out or extra families too), then the real ones that are on this
+    machine (the extra stretches with EXTRA or by name)."""
     clips = []
     for k, (name, make) in enumerate(GENERATED.items()):
         if names is None or name in names:
@@ -369,8 +654,16 @@ def all_clips(seed=12, names=None, heldout=False):
     for k, (name, make) in enumerate(HELDOUT.items()):
         if (heldout and names is None) or (names is not None and name in names):
             clips.append(make(seed * 100 + 10 + k))
+    for k, (name, make) in enumerate(EXTRA.items()):
+        if (extra and names is None) or (names is not None and name in names):
+            clips.append(make(seed * 100 + 20 + k))
     for name in REAL_VIDEOS:
         if names is None or name in names:
+            clip = real_clip(name)
+            if clip is not None:
+                clips.append(clip)
+    for name in EXTRA_REAL:
+        if (extra and names is None) or (names is not None and name in names):
             clip = real_clip(name)
             if clip is not None:
                 clips.append(clip)

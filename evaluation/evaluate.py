@@ -2,7 +2,7 @@
 Felzenszwalb per frame, at matched region counts, on generated clips with
 ground truth and on frames of a real video.
 
-  /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6]
+  /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6] [--heldout] [--extra]
 
 Writes to evaluation/output/: table.md (every score), summary.md (the
 pipeline beside SLIC), readme-table.md (a row a clip), one plot per
@@ -181,6 +181,9 @@ def main():
     parser.add_argument('--seed', type=int, default=12)
     parser.add_argument('--heldout', action='store_true',
                         help='add the held-out scene families (%s)' % ', '.join(clips.HELDOUT))
+    parser.add_argument('--extra', action='store_true',
+                        help='add the extra scene families (%s) and stretches of real video (%s)'
+                        % (', '.join(clips.EXTRA), ', '.join(clips.EXTRA_REAL)))
     parser.add_argument('--jobs', type=int, default=min(4, os.cpu_count() or 1))
     parser.add_argument('--title', default='', help='says which pipeline was measured')
     args = parser.parse_args()
@@ -195,12 +198,16 @@ def main():
     started = time.time()
 
     names = [n for n in args.clips.split(',') if n] or None
-    for clip in clips.all_clips(args.seed, names, args.heldout):
+    for clip in clips.all_clips(args.seed, names, args.heldout, args.extra):
         CLIPS[clip['name']] = clip
     if not CLIPS:
-        sys.exit('No clips: known are %s' % ', '.join(list(clips.GENERATED) + list(clips.HELDOUT) + list(clips.REAL_VIDEOS)))
-    missing = [clips.REAL_VIDEOS[n] for n in clips.REAL_VIDEOS
-               if n not in CLIPS and (names is None or n in names)]
+        sys.exit('No clips: known are %s' % ', '.join(
+            list(clips.GENERATED) + list(clips.HELDOUT) + list(clips.EXTRA)
+            + list(clips.REAL_VIDEOS) + list(clips.EXTRA_REAL)))
+    asked = [n for n in clips.REAL_VIDEOS if names is None or n in names]
+    asked += [n for n in clips.EXTRA_REAL if (args.extra and names is None) or (names and n in names)]
+    missing = sorted({clips.REAL_VIDEOS[n] if n in clips.REAL_VIDEOS else clips.EXTRA_REAL[n][0]
+                      for n in asked if n not in CLIPS})
     if missing:
         print('Not on this machine (opencv-doc): %s, left out.' % ', '.join(missing))
     files = {n: save_clip(c, os.path.join(args.output, 'clips')) for n, c in CLIPS.items()}
