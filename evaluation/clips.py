@@ -603,24 +603,20 @@ def find_video(file_name):
     return None
 
 
-def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_frame=None):
+def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_frame=True):
     """FRAMES frames of a real video from START on, scaled to WIDTH x HEIGHT,
     decoded by ffmpeg. NAME is a key of REAL_VIDEOS, whose file the clip is
     from, or of EXTRA_REAL, which also gives the frames and the size. None
     when the video or ffmpeg is missing.
 
-    With EVERY_FRAME (the default for EXTRA_REAL), each frame of the file
-    comes out once. Without it (the default for REAL_VIDEOS, whose clips
-    stay as they were), ffmpeg's constant-rate output repeats a frame
-    wherever the file's timestamps leave a gap: tree.avi's first 36 frames
-    out are 5 distinct frames, and Megamind.avi from frame 102 gives one
-    frame 36 times."""
+    Each frame of the file comes out once (EVERY_FRAME, the default).
+    Without it, ffmpeg's constant-rate output repeats a frame wherever the
+    file's timestamps leave a gap: tree.avi's first 36 frames out would be
+    5 distinct frames, and Megamind.avi from frame 102 one frame 36 times."""
     if name in EXTRA_REAL:
         file_name, start, frames, height, width = EXTRA_REAL[name]
     else:
         file_name = REAL_VIDEOS[name]
-    if every_frame is None:
-        every_frame = name in EXTRA_REAL
     path = find_video(file_name)
     ffmpeg = shutil.which('ffmpeg')
     if path is None or ffmpeg is None:
