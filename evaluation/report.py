@@ -6,6 +6,7 @@ import os
 import matplotlib
 matplotlib.use('Agg')
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib import ticker  # noqa: E402
 
 # key, heading, format, direction (+1: higher is better, -1: lower)
 SCORES = [
@@ -206,6 +207,11 @@ def plots(results, folder):
                 axis.plot([s['count'] for s in scores], [s[key] for s in scores], fmt,
                           color=colour, label=label, markersize=4)
             axis.set_xscale('log')
+            # plain counts at 1, 2 and 5 of each decade; the default labels
+            # of the minor ticks (3 x 10^2, 4 x 10^2) run into each other
+            axis.xaxis.set_major_locator(ticker.LogLocator(base=10, subs=(1.0, 2.0, 5.0)))
+            axis.xaxis.set_major_formatter(ticker.FuncFormatter(lambda value, _: '%g' % value))
+            axis.xaxis.set_minor_formatter(ticker.NullFormatter())
             axis.set_xlabel('regions')
             axis.set_title(NAMES[key], fontsize=9)
             axis.grid(True, which='both', alpha=0.3)
