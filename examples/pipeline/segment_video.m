@@ -128,10 +128,24 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
     cap = min(cap + p.MAX_WEIGHT_STEP, p.MAX_WEIGHT_LIMIT);
     offered = EDGES(EDGES(:, 3) <= cap & ~sharp, :);
   end
+  held = [];
+  if isfield(p, 'AREA_WEIGHT') && p.AREA_WEIGHT > 0
+    % Two large regions too unlike for their size are not offered, and
+    % neither takes in any neighbour in this walk: through a third region
+    % the two would unite all the same.
+    doubtful = doubtful_edges(offered, NODES, p.AREA_WEIGHT, H * W);
+    held = unique(reshape(offered(doubtful, 1:2), [], 1));
+    before = NODES(held, 1);
+    NODES(held, 1) = -Inf;
+    offered = offered(~doubtful, :);
+  end
   if p.REGION_LIGHTEST
     offered = lightest_edges(offered, rows);
   end
   fuseAlikeRegions(offered, NODES, NODESPARENTS, scale, stop, false);
+  if ~isempty(held)
+    NODES(held, 1) = before;       % held for this walk only
+  end
   scale = scale * p.SCALE_GROWTH;
   [~, merged, ~, root] = root_labels(NODESPARENTS);
   [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked);

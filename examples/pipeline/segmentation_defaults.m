@@ -50,6 +50,13 @@ function p = segmentation_defaults()
 %                    as by default, it never rises: 0.6 took textured clips
 %                    down to 11-18 regions, but the dunes clip then failed on
 %                    boundary recall at three levels instead of one)
+%     AREA_WEIGHT    an edge between regions of which the larger covers a
+%                    share f of the frame (its pixels per frame over the
+%                    frame's) is offered only at a weight of at most
+%                    AREA_WEIGHT / f, and its two regions take in no
+%                    neighbour in that level: large regions unite only on
+%                    closely alike histograms, not step by step through
+%                    smaller ones (0: off)
 %     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
 %                    than this share of the frame area per region
 %     MAX_SHARE      a region of more than this share of the voxels joins no
@@ -77,7 +84,7 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'FLOW_FAST', 2, 'FLOW_TRUST', 1, 'TEXTURE_DIRECTIONS', 1, 'TEXTURE_SIGMA', 1.5, ...
            'TEXTURE_FLAT', 1, 'TEXTURE_STRONG', 2, 'REGION_SCALE', 5, 'SCALE_GROWTH', 2, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.55, ...
            'MAX_WEIGHT_LIMIT', 0.55, 'MAX_WEIGHT_STEP', 0.05, ...
-           'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
+           'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
            'REGIONS', []);
 end

@@ -105,6 +105,24 @@ function test_demo_pipeline ()
   rf_same ('lightest_edges: the lightest of each region, in their order', ...
            lightest_edges ([1 2 0.5; 2 3 0.1; 1 3 0.3; 3 4 0.2], 4), [2 3 0.1; 1 3 0.3; 3 4 0.2]);
 
+  % Edges too heavy for the larger region's share of a frame of 100 pixels,
+  % at a limit of 0.05: region 1 covers half the frame (500 pixels over 10
+  % frames), 2 and 3 a tenth (100 over 10, 20 over 2), 4 a hundredth.
+  nodes = zeros (4, 13);
+  nodes(:, [2 8 9]) = [500 1 10; 100 1 10; 20 4 5; 5 1 5];
+  cases = {[1 2 0.1], false, 'half the frame, at its limit 0.1'; ...
+           [2 1 0.11], true, 'half the frame, above 0.1, either way round'; ...
+           [2 3 0.5], false, 'a tenth, at 0.5'; ...
+           [3 4 0.51], true, 'a tenth over two frames, above 0.5'; ...
+           [4 4 5.5], true, 'a hundredth, above 5'; ...
+           [2 4 0.3], false, 'a tenth and a hundredth, below 0.5'};
+  for k = 1:rows (cases)
+    rf_same (['doubtful_edges: ' cases{k, 3}], ...
+             doubtful_edges (cases{k, 1}, nodes, 0.05, 100), cases{k, 2});
+  end
+  rf_same ('doubtful_edges: no edges', doubtful_edges (zeros (0, 3), nodes, 0.05, 100), ...
+           false (0, 1));
+
   % Contrast where regions meet: two flat greys side by side in a 2 x 2
   % frame, unblurred. The pairs across are the two rows, those inside the
   % two columns; after the union everything is inside region 1.
@@ -142,6 +160,19 @@ function test_demo_pipeline ()
     found = [median(reshape (u(inner{:}), [], 1)), median(reshape (v(inner{:}), [], 1))];
     rf_check (sprintf ('optical flow of a shift by %s: %s', mat2str (s), mat2str (found, 3)), ...
               all (abs (found - s) < 0.1));
+  end
+
+  % The flow of a frame shifted and brightened by a tenth, or only
+  % brightened: a change of light moves no pixel (read as motion, it moves
+  % the flattest ones by 3 pixels).
+  smooth = 0.5 + 0.2 * texture (x, y);
+  for change = {[1 0.5], [0 0]}
+    s = change{1};
+    pair = cat (4, smooth, 1.1 * (0.5 + 0.2 * texture (x - s(1), y - s(2))));
+    flow = video_flow (repmat (pair, [1 1 3 1]), 2);
+    worst = max (reshape (hypot (flow(inner{:}, 1, 1) - s(1), flow(inner{:}, 1, 2) - s(2)), [], 1));
+    rf_check (sprintf ('video_flow of a shift by %s, 10 %% brighter: off by %.3g at most', mat2str (s), worst), ...
+              worst < 0.25);
   end
 
   % The whole pipeline on flat-coloured objects, without noise.
@@ -222,6 +253,18 @@ function test_demo_pipeline ()
               numel (rising) > numel (fixed) && isequal (rising(1:numel (fixed)), fixed) ...
               && all (diff (rising) < 0));
   end
+  params = segmentation_defaults ();
+  params.MIN_REGIONS = 5;
+
+  % AREA_WEIGHT: a limit that no edge reaches changes no level; one that
+  % holds back every large region ends with more regions.
+  counts = {};
+  for limit = [0 1e9 1e-9]
+    params.AREA_WEIGHT = limit;
+    counts{end + 1} = [segment_video(clip.video, params).levels.count];
+  end
+  rf_check (sprintf ('AREA_WEIGHT off / 1e9 / 1e-9: %s / %s / %s', counts{:}), ...
+            isequal (counts{1}, counts{2}) && counts{3}(end) > counts{1}(end));
   params = segmentation_defaults ();
   params.MIN_REGIONS = 5;
 
