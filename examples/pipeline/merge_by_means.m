@@ -15,7 +15,9 @@ function [labels, count, extents] = merge_by_means(labels, count, extents, value
 %   boundary.
 %   Absorbing: fuseMinorRegions with MIN_MEAN_SIZE, MIN_SPAN and
 %   MIN_DURATION, for up to CLEANUP_ROUNDS walks: a region too small, too
-%   narrow or too short joins the neighbour of the closest mean.
+%   narrow or too short joins the neighbour of the closest mean. Then, with
+%   MIN_RELATIVE_SIZE, so does a region of few voxels in all that lasts
+%   less than SHORT_SHARE of the frames.
 [H, W, T] = size(labels);
 C = size(values, 2);
 NODES = zeros(count, 13 + C);
@@ -46,6 +48,30 @@ for round = 1:p.CLEANUP_ROUNDS
     break;
   end
   EDGES = current_edges(EDGES, NODESPARENTS, count);
+end
+if isfield(p, 'MIN_RELATIVE_SIZE') && p.MIN_RELATIVE_SIZE > 0
+  % A crumb that lasts a few frames passes the minimum per frame, yet it
+  % counts as a region like any other and explains next to nothing: regions
+  % of fewer voxels than MIN_RELATIVE_SIZE of the mean region that last
+  % less than SHORT_SHARE of the frames join the neighbour of the closest
+  % mean.
+  short = Inf;
+  if isfield(p, 'SHORT_SHARE')
+    short = p.SHORT_SHARE * T;
+  end
+  [~, merged] = root_labels(NODESPARENTS);
+  min_voxels = p.MIN_RELATIVE_SIZE * H * W * T / merged;
+  for round = 1:p.CLEANUP_ROUNDS
+    [~, ~, roots] = root_labels(NODESPARENTS);
+    small = false(count, 1);
+    small(roots) = NODES(roots, 2) < min_voxels & NODES(roots, 9) - NODES(roots, 8) + 1 < short;
+    if isempty(EDGES) || ~any(small(EDGES(:, 1)) | small(EDGES(:, 2)))
+      break;
+    end
+    EDGES = weigh_by_means(EDGES, NODES);
+    fuseQuotaRegions(lightest_edges(EDGES, count, small), NODES, NODESPARENTS, Inf, 0);
+    EDGES = current_edges(EDGES, NODESPARENTS, count);
+  end
 end
 [number, count, roots] = root_labels(NODESPARENTS);
 extents = NODES(roots, [2 8:13]);

@@ -82,6 +82,10 @@ voxels = H * W * T;
 scale = p.REGION_SCALE;
 requested = isfield(p, 'REGIONS') && ~isempty(p.REGIONS);
 floor_count = p.MIN_REGIONS;
+short = Inf;                     % small regions that last long stay (fish, birds)
+if isfield(p, 'SHORT_SHARE')
+  short = p.SHORT_SHARE * T;
+end
 max_levels = p.LEVELS;
 if requested
   floor_count = max(p.MIN_REGIONS, p.REGIONS);
@@ -163,22 +167,31 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
     continue;
   end
   idle = 0;
+  if limited
+    % The boundary of an even tiling of the frames into N regions grows as
+    % the square root of N. A level whose boundary (pixel pairs across
+    % regions) shrinks, in log terms, more than BOUNDARY_LOSS times as fast
+    % as its region count has erased long boundaries that held for levels,
+    % the outlines of objects: it is not kept. Judged before the small
+    % regions go below, whose many unions erase little boundary and would
+    % hide such a loss.
+    left = sum(edge_sums(:, 2));
+    if log(boundary / left) > p.BOUNDARY_LOSS * log(count / merged)
+      break;
+    end
+  end
+  if isfield(p, 'LEVEL_MIN_RELATIVE_SIZE') && p.LEVEL_MIN_RELATIVE_SIZE > 0
+    [EDGES, edge_sums, inner_sums] = absorb_small(EDGES, edge_sums, inner_sums, NODES, NODESPARENTS, ...
+        HIST_COLUMNS, p.LEVEL_MIN_RELATIVE_SIZE * voxels / merged, short, floor_count, tracked);
+    [region_labels, merged, roots, root] = root_labels(NODESPARENTS);
+  end
   grown = true(rows, 1);
   grown(root(frozen)) = false;
   if any(NODES(roots, 2) > p.MAX_SHARE * voxels & grown(roots))
     break;         % regions have just united into one of that size
   end
   if limited
-    % The boundary of an even tiling of the frames into N regions grows as
-    % the square root of N. A level whose boundary (pixel pairs across
-    % regions) shrinks, in log terms, more than BOUNDARY_LOSS times as fast
-    % as its region count has erased long boundaries that held for levels,
-    % the outlines of objects: it is not kept.
-    left = sum(edge_sums(:, 2));
-    if log(boundary / left) > p.BOUNDARY_LOSS * log(count / merged)
-      break;
-    end
-    boundary = left;
+    boundary = sum(edge_sums(:, 2));
   end
   count = merged;
   result = keep_level(result, region_labels(supervoxel), root(supervoxel), count, [H W T]);
@@ -220,6 +233,31 @@ while count > target && ~isempty(EDGES)
 end
 [region_labels, ~, ~, root] = root_labels(NODESPARENTS);
 
+end
+
+function [EDGES, edge_sums, inner_sums] = absorb_small(EDGES, edge_sums, inner_sums, NODES, NODESPARENTS, ...
+                                                       HIST_COLUMNS, min_voxels, short, floor_count, tracked)
+% Regions of fewer than MIN_VOXELS voxels in all that last fewer than SHORT
+% frames join the neighbour across their lightest edge. The minimum per
+% frame lets a crumb of a few dozen pixels that lasts a frame or two stand;
+% on real video and at the coarse levels such crumbs were most of the
+% regions of a level (251 of 332) while holding 2 % of its voxels.
+rows = size(NODES, 1);
+for round = 1:3
+  [~, count, roots] = root_labels(NODESPARENTS);
+  small = false(rows, 1);
+  small(roots) = NODES(roots, 2) < min_voxels & NODES(roots, 9) - NODES(roots, 8) + 1 < short;
+  if isempty(EDGES) || count <= floor_count || ~any(small(EDGES(:, 1)) | small(EDGES(:, 2)))
+    break;
+  end
+  [EDGES, order] = weigh(EDGES, NODES, HIST_COLUMNS);
+  if tracked
+    edge_sums = edge_sums(order, :);
+  end
+  fuseQuotaRegions(lightest_edges(EDGES, rows, small), NODES, NODESPARENTS, Inf, rows - (count - floor_count));
+  [~, ~, ~, root] = root_labels(NODESPARENTS);
+  [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked);
+end
 end
 
 function result = keep_level(result, labels, ids, count, shape)

@@ -19,6 +19,11 @@ function p = segmentation_defaults()
 %     MIN_DURATION   or, where they meet a region in time only, fewer frames,
 %                    join the neighbour of the closest mean colour
 %     CLEANUP_ROUNDS at most this many walks over the reweighted neighbours
+%     MIN_RELATIVE_SIZE  then regions of fewer voxels in all than this share
+%                    of the mean region that last less than SHORT_SHARE of
+%                    the frames join the neighbour of the closest mean
+%                    colour (0: off): crumbs that the minimum per frame lets
+%                    stand; a small region that lasts longer stays
 %   Region levels: regions merged by the distance of their histograms
 %     BINS           histogram bins of each of L*, a* and b*
 %     FLOW_DIRECTIONS     directions of the optical-flow histogram (0: none)
@@ -59,6 +64,9 @@ function p = segmentation_defaults()
 %                    smaller ones (0: off)
 %     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
 %                    than this share of the frame area per region
+%     LEVEL_MIN_RELATIVE_SIZE  and then, over their lightest edge, regions of
+%                    fewer voxels than this share of the mean region that
+%                    last less than SHORT_SHARE of the frames (0: off)
 %     MAX_SHARE      a region of more than this share of the voxels joins no
 %                    other by likeness; a level in which two regions unite
 %                    into one of that size is not kept, and ends the hierarchy
@@ -85,6 +93,7 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'TEXTURE_FLAT', 1, 'TEXTURE_STRONG', 2, 'REGION_SCALE', 5, 'SCALE_GROWTH', 1.5, 'REGION_RESET', true, 'REGION_LIGHTEST', true, 'MAX_WEIGHT', 0.55, ...
            'MAX_WEIGHT_LIMIT', 0.55, 'MAX_WEIGHT_STEP', 0.05, ...
            'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
+           'MIN_RELATIVE_SIZE', 0.1, 'LEVEL_MIN_RELATIVE_SIZE', 0.1, 'SHORT_SHARE', 0.3, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
            'REGIONS', []);
 end

@@ -104,6 +104,35 @@ function test_demo_pipeline ()
            lab(:, :, 2), repmat ([1 1 1 2 2 2], 4, 1));
   rf_same ('lightest_edges: the lightest of each region, in their order', ...
            lightest_edges ([1 2 0.5; 2 3 0.1; 1 3 0.3; 3 4 0.2], 4), [2 3 0.1; 1 3 0.3; 3 4 0.2]);
+  rf_same ('lightest_edges: only those of the chosen regions', ...
+           lightest_edges ([1 2 0.5; 2 3 0.1; 1 3 0.3; 3 4 0.2], 4, logical ([1 0 0 1]')), ...
+           [1 3 0.3; 3 4 0.2]);
+  % Crumbs: in 12 frames of 4 x 6, region 3 (columns 4-5 of frame 1, mean
+  % 0.9) has 8 voxels and lasts a frame; region 4 (row 1 of column 6, mean
+  % 0.5) has 12 and lasts all 12 frames. Both pass the minimum per frame.
+  % Small in all (the mean region has 72 voxels), region 3 joins region 2 of
+  % the closest mean (1.0); region 4 stays unless all 12 frames count as
+  % short too.
+  first = [1 1 1 3 3 4; 1 1 1 3 3 4; 1 1 1 3 3 2; 1 1 1 3 3 2];
+  later = [1 1 1 2 2 4; 1 1 1 2 2 4; 1 1 1 2 2 2; 1 1 1 2 2 2];
+  later(2, 6) = 2;
+  first(2, 6) = 3;
+  crumbs = cat (3, first, repmat (later, [1 1 11]));
+  [y, x, t] = ndgrid (1:4, 1:6, 1:12);
+  range = @(lab, v) [accumarray(lab(:), v(:), [], @min), accumarray(lab(:), v(:), [], @max)];
+  extents_of = @(lab) [accumarray(lab(:), 1), range(lab, t), range(lab, y), range(lab, x)];
+  means = [0; 1.0; 0.9; 0.5];
+  q = struct ('GROW_ROUNDS', 0, 'GROW_SCALE', 0, 'CLEANUP_ROUNDS', 3, 'MIN_MEAN_SIZE', 1, ...
+              'MIN_SPAN', 1, 'MIN_DURATION', 1);
+  % SHORT_SHARE and MIN_RELATIVE_SIZE, the region of each crumb after
+  for c = {{0.5, 0.25, [1 2 2 3]}, {1.1, 0.25, [1 2 2 2]}, {0.5, 0, [1 2 3 4]}}
+    [q.SHORT_SHARE, q.MIN_RELATIVE_SIZE, expected] = c{1}{:};
+    [lab, count, ext] = merge_by_means (crumbs, 4, extents_of (crumbs), means(crumbs(:)), q);
+    found = [lab(4, 1, 1), lab(4, 6, 2), lab(1, 4, 1), lab(1, 6, 1)];
+    rf_check (sprintf ('merge_by_means: crumbs with SHORT_SHARE %g, MIN_RELATIVE_SIZE %g: %s', ...
+                       q.SHORT_SHARE, q.MIN_RELATIVE_SIZE, mat2str (found)), ...
+              isequal (found, expected) && count == max (expected) && isequal (ext, extents_of (lab)));
+  end
 
   % Edges too heavy for the larger region's share of a frame of 100 pixels,
   % at a limit of 0.05: region 1 covers half the frame (500 pixels over 10
