@@ -132,6 +132,14 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
     cap = min(cap + p.MAX_WEIGHT_STEP, p.MAX_WEIGHT_LIMIT);
     offered = EDGES(EDGES(:, 3) <= cap & ~sharp, :);
   end
+  if isfield(p, 'COST_RATIO') && p.COST_RATIO > 0 && ~isempty(offered)
+    % Histograms alone let two large regions of alike spread but apart mean
+    % colours unite before pairs that cost far less colour variance: an
+    % edge whose union costs more than COST_RATIO times the median union
+    % of this walk waits for a later level.
+    cost = union_costs(offered, NODES, HIST_COLUMNS);
+    offered = offered(cost <= p.COST_RATIO * median(cost), :);
+  end
   held = [];
   if isfield(p, 'AREA_WEIGHT') && p.AREA_WEIGHT > 0
     % Two large regions too unlike for their size are not offered, and

@@ -80,6 +80,11 @@ function p = segmentation_defaults()
 %                    differs where they meet by more than this many times the
 %                    larger of their pixel-to-pixel differences inside (0: off;
 %                    2 gained little and stopped the hierarchy far sooner)
+%     COST_RATIO     a level offers no edge whose union would add more than
+%                    this many times the median of the edges offered to the
+%                    squared colour deviation within regions (|A| |B| /
+%                    (|A| + |B|) times the squared distance of the mean
+%                    colours of the histograms; 0: off)
 %     LEVELS         at most this many levels, the supervoxels included
 %     MIN_REGIONS    and none with fewer regions than this
 %     REGIONS        empty, or a region count: the adaptive levels then stop
@@ -95,5 +100,5 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'MIN_RELATIVE_SIZE', 0.1, 'LEVEL_MIN_RELATIVE_SIZE', 0.1, 'SHORT_SHARE', 0.3, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
-           'REGIONS', []);
+           'REGIONS', [], 'COST_RATIO', 0);
 end

@@ -152,6 +152,17 @@ function test_demo_pipeline ()
   rf_same ('doubtful_edges: no edges', doubtful_edges (zeros (0, 3), nodes, 0.05, 100), ...
            false (0, 1));
 
+  % Union costs from two-bin colour histograms: region 1 (3 voxels) all in
+  % the first bin of each channel, 2 (6 voxels) all in the second of L*
+  % only, 3 (6 voxels) half in each bin of L*. Cost: 3 * 6 / 9 = 2 times the
+  % squared distance of the means in bins.
+  hist_columns = [14 15; 16 17; 18 19];
+  nodes = zeros (3, 19);
+  nodes(:, 2) = [3; 6; 6];
+  nodes(:, 14:19) = [1 0 1 0 1 0; 0 1 1 0 1 0; 0.5 0.5 1 0 1 0];
+  rf_same ('union_costs: a bin apart, half a bin apart, alike means', ...
+           union_costs ([1 2 0; 1 3 0; 3 3 0], nodes, hist_columns), [2; 0.5; 0]);
+
   % Contrast where regions meet: two flat greys side by side in a 2 x 2
   % frame, unblurred. The pairs across are the two rows, those inside the
   % two columns; after the union everything is inside region 1.
