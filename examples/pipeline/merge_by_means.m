@@ -62,9 +62,7 @@ if isfield(p, 'MIN_RELATIVE_SIZE') && p.MIN_RELATIVE_SIZE > 0
   [~, merged] = root_labels(NODESPARENTS);
   min_voxels = p.MIN_RELATIVE_SIZE * H * W * T / merged;
   for round = 1:p.CLEANUP_ROUNDS
-    [~, ~, roots] = root_labels(NODESPARENTS);
-    small = false(count, 1);
-    small(roots) = NODES(roots, 2) < min_voxels & NODES(roots, 9) - NODES(roots, 8) + 1 < short;
+    small = crumb_regions(NODES, NODESPARENTS, min_voxels, short);
     if isempty(EDGES) || ~any(small(EDGES(:, 1)) | small(EDGES(:, 2)))
       break;
     end

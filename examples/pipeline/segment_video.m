@@ -252,9 +252,7 @@ function [EDGES, edge_sums, inner_sums] = absorb_small(EDGES, edge_sums, inner_s
 % regions of a level (251 of 332) while holding 2 % of its voxels.
 rows = size(NODES, 1);
 for round = 1:3
-  [~, count, roots] = root_labels(NODESPARENTS);
-  small = false(rows, 1);
-  small(roots) = NODES(roots, 2) < min_voxels & NODES(roots, 9) - NODES(roots, 8) + 1 < short;
+  [small, count] = crumb_regions(NODES, NODESPARENTS, min_voxels, short);
   if isempty(EDGES) || count <= floor_count || ~any(small(EDGES(:, 1)) | small(EDGES(:, 2)))
     break;
   end
