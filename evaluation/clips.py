@@ -579,7 +579,9 @@ REAL_VIDEOS = {
     'pedestrians': 'vtest.avi',
     'tree': 'tree.avi',
 }
-REAL_FOLDERS = ['/usr/share/doc/opencv-doc/examples/data']
+REAL_FOLDERS = ['/usr/share/doc/opencv-doc/examples/data',
+                # python3-imageio's sample videos (scikit-image depends on it)
+                '/usr/lib/python3/dist-packages/imageio/resources/images']
 
 # Left out of the default run; `--extra` adds them. Other stretches of the
 # same videos at other sizes, and a third video (a dim animated film scene,
@@ -595,6 +597,21 @@ EXTRA_REAL = {
 }
 
 
+# Left out of every run until `--unseen` (or a name) asks for them: scenes
+# and videos that no default was chosen on, kept apart to check that what
+# was chosen on the others holds. Two real videos of python3-imageio, both
+# hand-held without a cut: a cockatoo close to the camera in a room with
+# bright windows, and a desk with plants in front of a window.
+UNSEEN = {}
+UNSEEN_REAL = {
+    'cockatoo': ('cockatoo.mp4', 0, 36, 108, 192),
+    'cockatoo_200': ('cockatoo.mp4', 200, 30, 144, 256),
+    'office': ('realshort.mp4', 0, 36, 120, 160),
+    'office_large': ('realshort.mp4', 0, 12, 240, 320),
+}
+STRETCHES = {**EXTRA_REAL, **UNSEEN_REAL}
+
+
 def find_video(file_name):
     for folder in REAL_FOLDERS:
         path = os.path.join(folder, file_name)
@@ -606,15 +623,15 @@ def find_video(file_name):
 def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_frame=True):
     """FRAMES frames of a real video from START on, scaled to WIDTH x HEIGHT,
     decoded by ffmpeg. NAME is a key of REAL_VIDEOS, whose file the clip is
-    from, or of EXTRA_REAL, which also gives the frames and the size. None
+    from, or of STRETCHES, which also gives the frames and the size. None
     when the video or ffmpeg is missing.
 
     Each frame of the file comes out once (EVERY_FRAME, the default).
     Without it, ffmpeg's constant-rate output repeats a frame wherever the
     file's timestamps leave a gap: tree.avi's first 36 frames out would be
     5 distinct frames, and Megamind.avi from frame 102 one frame 36 times."""
-    if name in EXTRA_REAL:
-        file_name, start, frames, height, width = EXTRA_REAL[name]
+    if name in STRETCHES:
+        file_name, start, frames, height, width = STRETCHES[name]
     else:
         file_name = REAL_VIDEOS[name]
     path = find_video(file_name)
@@ -639,27 +656,24 @@ def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_fr
             'video': video, 'truth': None}
 
 
-def all_clips(seed=12, names=None, heldout=False, extra=False):
-    """The generated clips (with HELDOUT or EXTRA, or when NAMES names them,
-    the held-out or extra families too), then the real ones that are on this
-    machine (the extra stretches with EXTRA or by name)."""
+def all_clips(seed=12, names=None, heldout=False, extra=False, unseen=False):
+    """The generated clips (with HELDOUT, EXTRA or UNSEEN, or when NAMES
+    names them, those families too), then the real ones that are on this
+    machine (the extra and unseen stretches when asked for or named)."""
+    def wanted(name, group):
+        return (group and names is None) or (names is not None and name in names)
+
     clips = []
-    for k, (name, make) in enumerate(GENERATED.items()):
-        if names is None or name in names:
-            clips.append(make(seed * 100 + k))
-    for k, (name, make) in enumerate(HELDOUT.items()):
-        if (heldout and names is None) or (names is not None and name in names):
-            clips.append(make(seed * 100 + 10 + k))
-    for k, (name, make) in enumerate(EXTRA.items()):
-        if (extra and names is None) or (names is not None and name in names):
-            clips.append(make(seed * 100 + 20 + k))
-    for name in REAL_VIDEOS:
-        if names is None or name in names:
-            clip = real_clip(name)
-            if clip is not None:
-                clips.append(clip)
-    for name in EXTRA_REAL:
-        if (extra and names is None) or (names is not None and name in names):
+    families = [(GENERATED, 0, True), (HELDOUT, 10, heldout), (EXTRA, 20, extra),
+                (UNSEEN, 30, unseen)]
+    for table, offset, group in families:
+        for k, (name, make) in enumerate(table.items()):
+            if wanted(name, group):
+                clips.append(make(seed * 100 + offset + k))
+    stretches = ([(n, True) for n in REAL_VIDEOS] + [(n, extra) for n in EXTRA_REAL]
+                 + [(n, unseen) for n in UNSEEN_REAL])
+    for name, group in stretches:
+        if wanted(name, group):
             clip = real_clip(name)
             if clip is not None:
                 clips.append(clip)

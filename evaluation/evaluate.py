@@ -2,7 +2,7 @@
 Felzenszwalb per frame, at matched region counts, on generated clips with
 ground truth and on frames of a real video.
 
-  /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6] [--heldout] [--extra]
+  /usr/bin/python3 evaluation/evaluate.py [--clips meadow,wall] [--levels 6] [--heldout] [--extra] [--unseen]
 
 Writes to evaluation/output/: table.md (every score), summary.md (the
 pipeline beside SLIC), readme-table.md (a row a clip), one plot per
@@ -184,6 +184,10 @@ def main():
     parser.add_argument('--extra', action='store_true',
                         help='add the extra scene families (%s) and stretches of real video (%s)'
                         % (', '.join(clips.EXTRA), ', '.join(clips.EXTRA_REAL)))
+    parser.add_argument('--unseen', action='store_true',
+                        help='add the scene families (%s) and real videos (%s) that no default '
+                        'was chosen on' % (', '.join(clips.UNSEEN) or 'none yet',
+                                           ', '.join(clips.UNSEEN_REAL)))
     parser.add_argument('--jobs', type=int, default=min(4, os.cpu_count() or 1))
     parser.add_argument('--title', default='', help='says which pipeline was measured')
     args = parser.parse_args()
@@ -198,18 +202,19 @@ def main():
     started = time.time()
 
     names = [n for n in args.clips.split(',') if n] or None
-    for clip in clips.all_clips(args.seed, names, args.heldout, args.extra):
+    for clip in clips.all_clips(args.seed, names, args.heldout, args.extra, args.unseen):
         CLIPS[clip['name']] = clip
     if not CLIPS:
         sys.exit('No clips: known are %s' % ', '.join(
             list(clips.GENERATED) + list(clips.HELDOUT) + list(clips.EXTRA)
-            + list(clips.REAL_VIDEOS) + list(clips.EXTRA_REAL)))
+            + list(clips.UNSEEN) + list(clips.REAL_VIDEOS) + list(clips.STRETCHES)))
     asked = [n for n in clips.REAL_VIDEOS if names is None or n in names]
     asked += [n for n in clips.EXTRA_REAL if (args.extra and names is None) or (names and n in names)]
-    missing = sorted({clips.REAL_VIDEOS[n] if n in clips.REAL_VIDEOS else clips.EXTRA_REAL[n][0]
+    asked += [n for n in clips.UNSEEN_REAL if (args.unseen and names is None) or (names and n in names)]
+    missing = sorted({clips.REAL_VIDEOS[n] if n in clips.REAL_VIDEOS else clips.STRETCHES[n][0]
                       for n in asked if n not in CLIPS})
     if missing:
-        print('Not on this machine (opencv-doc): %s, left out.' % ', '.join(missing))
+        print('Not on this machine (opencv-doc, python3-imageio): %s, left out.' % ', '.join(missing))
     files = {n: save_clip(c, os.path.join(args.output, 'clips')) for n, c in CLIPS.items()}
     print('Clips: %s  [%.1f s]' % (', '.join('%s (%d frames of %dx%d)' % (
         n, c['video'].shape[0], c['video'].shape[2], c['video'].shape[1]) for n, c in CLIPS.items()),

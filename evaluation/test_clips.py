@@ -86,6 +86,14 @@ class RealStretches(unittest.TestCase):
                 self.assertEqual(clip['video'].shape, (frames, height, width, 3))
                 self.assertIsNone(clip['truth'])
 
+    @unittest.skipUnless(clips.find_video('cockatoo.mp4') and clips.find_video('realshort.mp4'),
+                         'needs python3-imageio')
+    def test_unseen_stretches_from_the_table(self):
+        for name, (_, _, frames, height, width) in clips.UNSEEN_REAL.items():
+            with self.subTest(name):
+                clip = clips.real_clip(name)
+                self.assertEqual(clip['video'].shape, (frames, height, width, 3))
+
     def test_every_frame_of_the_file_once(self):
         # tree.avi's timestamps leave gaps that constant-rate output fills
         # with repeats; frame by frame, each frame differs from the last
