@@ -4,6 +4,12 @@ function [u, v] = optical_flow(a, b, window)
 %   Gaussian window of WINDOW pixels, coarse to fine over a pyramid of
 %   halved frames so that motions of several pixels are found.
 [H, W] = size(a);
+if min(H, W) < 2
+  % a single row or column: no interpolation across it, and no 2-D motion
+  u = zeros(H, W);
+  v = u;
+  return;
+end
 levels = max(1, min(4, floor(log2(min(H, W) / 12))));
 pa = {a};
 pb = {b};

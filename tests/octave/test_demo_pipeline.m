@@ -328,12 +328,14 @@ function test_demo_pipeline ()
   params = segmentation_defaults ();
   params.MIN_REGIONS = 5;
 
-  % Tiny clips: a single voxel, a single frame, and noise that merges into
-  % one region, so that a walk is left without edges.
+  % Tiny clips: a single voxel, a single frame, a single row or column of
+  % pixels (no flow across it), and noise that merges into one region, so
+  % that a walk is left without edges.
   halves = zeros (8, 8, 3, 2);
   halves(:, 1:4, :, :) = 1;
-  tiny = {clip_noise([1 1 3 1], 1), clip_noise([5 7 3 1], 2), clip_noise([6 5 3 2], 3), halves};
-  regions = {1, [], [], 2};
+  tiny = {clip_noise([1 1 3 1], 1), clip_noise([5 7 3 1], 2), clip_noise([1 9 3 3], 4), ...
+          clip_noise([7 1 3 2], 5), clip_noise([6 5 3 2], 3), halves};
+  regions = {1, [], [], [], [], 2};
   for k = 1:numel (tiny)
     r = segment_video (tiny{k});
     lab = r.levels(end).labels;
