@@ -20,6 +20,7 @@ end
 if nargin < 3
   report = [];
 end
+check_arguments(video, p);
 [H, W, ~, T] = size(video);
 result.levels = struct('labels', {}, 'ids', {}, 'count', {});
 result.times = struct('stage', {}, 'seconds', {});
@@ -263,6 +264,29 @@ for round = 1:3
   fuseQuotaRegions(lightest_edges(EDGES, rows, small), NODES, NODESPARENTS, Inf, rows - (count - floor_count));
   [~, ~, ~, root] = root_labels(NODESPARENTS);
   [EDGES, edge_sums, inner_sums] = current_edges(EDGES, edge_sums, inner_sums, root, rows, tracked);
+end
+end
+
+function check_arguments(video, p)
+% Wrong input ends here with a message that names it, rather than deep in
+% the colour conversion or the plug-ins. Frame by frame: no temporary of
+% the whole clip's size.
+if ~isstruct(p) || ~isscalar(p)
+  error('segment_video:parameters', 'segment_video: P must be a struct of parameters (segmentation_defaults)');
+end
+if ~(isa(video, 'double') || isa(video, 'single')) || ~isreal(video)
+  error('segment_video:video', ['segment_video: VIDEO must be of class double, RGB in [0, 1] ', ...
+                                '(8-bit frames: double(VIDEO) / 255)']);
+end
+if isempty(video) || ndims(video) > 4 || size(video, 3) ~= 3
+  error('segment_video:video', 'segment_video: VIDEO must be height x width x 3 x frames, not %s', ...
+        mat2str(size(video)));
+end
+for t = 1:size(video, 4)
+  frame = video(:, :, :, t);
+  if ~all(frame(:) >= 0 & frame(:) <= 1)          % NaN fails both
+    error('segment_video:video', 'segment_video: VIDEO values must lie in [0, 1] (frame %d does not)', t);
+  end
 end
 end
 

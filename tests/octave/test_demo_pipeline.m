@@ -328,6 +328,21 @@ function test_demo_pipeline ()
   params = segmentation_defaults ();
   params.MIN_REGIONS = 5;
 
+  % Wrong input: a message that names it, before any work.
+  good = clip_noise ([6 5 3 2], 3);
+  bad = good;
+  bad(2, 3, 1, 2) = NaN;
+  wrong = {uint8(255 * good), 'VIDEO must be of class double, RGB in [0, 1] (8-bit frames: double(VIDEO) / 255)'; ...
+           good(:, :, 1, :), 'VIDEO must be height x width x 3 x frames, not [6 5 1 2]'; ...
+           zeros(0, 0), 'VIDEO must be height x width x 3 x frames, not [0 0]'; ...
+           255 * good, 'VIDEO values must lie in [0, 1] (frame 1 does not)'; ...
+           bad, 'VIDEO values must lie in [0, 1] (frame 2 does not)'};
+  for k = 1:rows (wrong)
+    rf_raises (sprintf ('segment_video: wrong VIDEO %d', k), @() segment_video (wrong{k, 1}), wrong{k, 2});
+  end
+  rf_raises ('segment_video: P not a struct', @() segment_video (good, 0.05), ...
+             'P must be a struct of parameters (segmentation_defaults)');
+
   % Tiny clips: a single voxel, a single frame, a single row or column of
   % pixels (no flow across it), and noise that merges into one region, so
   % that a walk is left without edges.
