@@ -1,8 +1,10 @@
 """Clips for the evaluation: generated scenes with ground truth, and frames
 of a real video without.
 
-Every generated clip is drawn from procedural textures and a seed, so the
-same seed gives the same clip bit for bit on every machine. A clip is a dict:
+Every generated clip is drawn from procedural textures (or, in the
+photographed families, from the sample pictures Debian ships with
+python3-skimage) and a seed, so the same seed gives the same clip bit for
+bit on every machine with the same packages. A clip is a dict:
   name    short name, used in file names and tables
   about   one line saying what makes it hard
   video   (T, H, W, 3) float64 RGB in [0, 1]
@@ -82,6 +84,13 @@ def sample(texture, y, x):
 
 def shape_mask(shape, u, v):
     """Inside test in the object's own unit coordinates (u, v) in [-1, 1]."""
+    if isinstance(shape, np.ndarray):
+        # a boolean picture of the outline (rows down, columns across)
+        # stretched over the unit square, nearest pixel
+        rows, cols = shape.shape
+        i = np.clip(np.rint((v + 1) / 2 * (rows - 1)).astype(int), 0, rows - 1)
+        j = np.clip(np.rint((u + 1) / 2 * (cols - 1)).astype(int), 0, cols - 1)
+        return (np.abs(u) <= 1) & (np.abs(v) <= 1) & shape[i, j]
     if shape == 'ellipse':
         return u ** 2 + v ** 2 <= 1.0
     if shape == 'box':
@@ -128,10 +137,11 @@ def line(start, end):
 
 
 def render(name, about, background, objects, pan, gain, noise, rng,
-           shape=(FRAMES, HEIGHT, WIDTH), zoom=None, light=None, sensor=None):
+           shape=(FRAMES, HEIGHT, WIDTH), zoom=None, light=None, sensor=None, turn=None):
     """Renders the clip: BACKGROUND (texture, truth of the texture) seen
     through a window that moves by PAN(t) = (dy, dx) and, with ZOOM(t),
-    magnifies the texture about the frame's centre, the OBJECTS over it,
+    magnifies the texture about the frame's centre (and with TURN(t), in
+    radians, turns the camera about it), the OBJECTS over it,
     then the frame's illumination GAIN(t) and Gaussian NOISE. SHAPE is
     (frames, height, width). LIGHT(t), when given, is a (height, width)
     factor of the light falling on the scene (shadows, a lamp's pool),
@@ -145,8 +155,12 @@ def render(name, about, background, objects, pan, gain, noise, rng,
     for t in range(frames):
         oy, ox = pan(t)
         magnify = zoom(t) if zoom is not None else 1.0
-        sy = (yy - height / 2) / magnify + height / 2 + oy
-        sx = (xx - width / 2) / magnify + width / 2 + ox
+        dy, dx = yy - height / 2, xx - width / 2
+        if turn is not None:
+            ca, sa = np.cos(turn(t)), np.sin(turn(t))
+            dy, dx = ca * dy - sa * dx, sa * dy + ca * dx
+        sy = dy / magnify + height / 2 + oy
+        sx = dx / magnify + width / 2 + ox
         frame = sample(texture, sy, sx)
         # Truth of the background: nearest texel, so its edge is where the
         # bilinear colours cross halfway.
@@ -597,12 +611,217 @@ EXTRA_REAL = {
 }
 
 
+# ---- photographed families: real pictures in place of procedural textures --
+
+# Photographs of python3-skimage and python3-imageio, read where this
+# machine has them. A family whose photographs are missing is left out.
+PHOTO_FOLDERS = ['/usr/lib/python3/dist-packages/skimage/data',
+                 '/usr/lib/python3/dist-packages/imageio/resources/images']
+PHOTOS = {}
+
+
+def find_photo(file_name):
+    for folder in PHOTO_FOLDERS:
+        path = os.path.join(folder, file_name)
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def photo(file_name, size=None, box=None):
+    """The photograph FILE_NAME as (rows, cols, 3) float RGB in [0, 1]
+    (grey repeated, alpha dropped), cut to BOX = (top, bottom, left, right)
+    in fractions of its height and width and scaled to SIZE. None when
+    the file is missing."""
+    if file_name not in PHOTOS:
+        path = find_photo(file_name)
+        if path is None:
+            return None
+        from skimage import io
+        picture = io.imread(path).astype(np.float64) / 255.0
+        if picture.ndim == 2:
+            picture = np.repeat(picture[:, :, None], 3, axis=2)
+        PHOTOS[file_name] = picture[:, :, :3]
+    picture = PHOTOS[file_name]
+    if box is not None:
+        h, w = picture.shape[:2]
+        picture = picture[int(box[0] * h):int(box[1] * h), int(box[2] * w):int(box[3] * w)]
+    if size is not None:
+        from skimage.transform import resize
+        picture = resize(picture, size, order=1, anti_aliasing=True, mode='reflect')
+    return np.clip(picture, 0.0, 1.0)
+
+
+def photos_present(*file_names):
+    return all(find_photo(n) is not None for n in file_names)
+
+
+def skin(file_name, half, box=None, margin=4):
+    """An object's texture cut from a photograph, sized so that the part in
+    BOX fills an object of HALF = (rows, cols) half-size at scale 1."""
+    return photo(file_name, (int(2 * half[0]) + margin, int(2 * half[1]) + margin), box)
+
+
+def silhouette():
+    """The horse of python3-skimage's horse.png (black on white) as a
+    boolean outline, cut to the horse."""
+    picture = photo('horse.png')
+    inside = picture.mean(axis=2) < 0.5
+    rows, cols = np.nonzero(inside)
+    return inside[rows.min():rows.max() + 1, cols.min():cols.max() + 1]
+
+
+TERRACE_PHOTOS = ('coffee.png', 'motorcycle_left.png', 'chelsea.png', 'astronaut.png', 'horse.png')
+
+
+def terrace(seed):
+    """160 x 120, 36 frames: a window panning right and down over two
+    photographs side by side (a café table with a cup, a garage with a
+    motorcycle: two true segments). A cat's face turning, a disc of the
+    table's own wood growing 2.5x on the table, a diamond of the garage's
+    shelves turning in front of them, and a horse of the astronaut's orange
+    suit entering on the left, passing in front of the cat and leaving on
+    the right."""
+    if not photos_present(*TERRACE_PHOTOS):
+        return None
+    rng = np.random.default_rng(seed)
+    left = photo('coffee.png', (240, 230))
+    right = photo('motorcycle_left.png', (240, 190))
+    background = np.concatenate([left, right], axis=1)
+    texture_truth = np.ones(background.shape[:2], np.int32)
+    texture_truth[:, left.shape[1]:] = 2
+    jitter = rng.uniform(-0.03, 0.03, size=4)
+    objects = [
+        {'label': 3, 'shape': 'ellipse', 'half': (20, 24), 'spin': 0.05,
+         'texture': skin('chelsea.png', (20, 24), (0.05 + jitter[0], 0.85 + jitter[0], 0.2, 0.85)),
+         'path': line((44, 70), (52, 96))},
+        {'label': 4, 'shape': 'blob', 'half': (12, 12), 'spin': -0.04,
+         'texture': skin('coffee.png', (12, 12), (0.55, 0.85, 0.72 + jitter[1], 0.97)),
+         'scale': lambda u: 0.7 + 1.05 * u, 'path': line((92, 40), (86, 30))},
+        {'label': 5, 'shape': 'diamond', 'half': (14, 12), 'spin': 0.06,
+         'texture': skin('motorcycle_left.png', (14, 12), (0.05, 0.45, 0.45 + jitter[2], 0.75)),
+         'path': line((34, 128), (40, 112))},
+        {'label': 6, 'shape': silhouette(), 'half': (16, 20), 'spin': 0.01,
+         'texture': skin('astronaut.png', (16, 20), (0.55, 0.95, 0.05 + jitter[3] + 0.03, 0.4)),
+         'path': line((58, -30), (66, 196))},
+    ]
+    return render('terrace', 'two photographs side by side, panning: cat face, wood disc on wood, '
+                  'horse passing in front',
+                  (background, texture_truth), objects,
+                  lambda t: (40.0 + 0.5 * t, 118.0 + 1.8 * t), drift(0.12, phase=0.5), 0.025, rng)
+
+
+FUNDUS_PHOTOS = ('retina.jpg', 'coffee.png', 'color.png')
+
+
+def fundus(seed):
+    """192 x 144, 30 frames: a photograph of a retina (the orange disc and
+    the black round it: two true segments, told apart by a threshold) under
+    a camera that zooms in 1.3x and turns by 0.3 rad about a point on the
+    disc's rim. A cup seen from above crosses the frame, a patch of the
+    retina's own vessels drifts from the disc onto the black, a small disc
+    of a colour wheel darts through."""
+    if not photos_present(*FUNDUS_PHOTOS):
+        return None
+    rng = np.random.default_rng(seed)
+    frames, height, width = 30, 144, 192
+    eye = photo('retina.jpg', (360, 360))
+    inside = eye.max(axis=2) > 0.1
+    parts, _ = ndimage.label(inside)
+    disc = parts == 1 + np.argmax(np.bincount(parts.ravel())[1:])
+    disc = ndimage.binary_fill_holes(disc)
+    pad = 140
+    background = np.pad(eye * disc[:, :, None], ((pad, pad), (pad, pad), (0, 0)))
+    texture_truth = np.pad(np.where(disc, 2, 1), pad, constant_values=1).astype(np.int32)
+    # the frame's centre: on the disc's rim, below and left of its middle
+    angle = np.pi * 0.72 + rng.uniform(-0.1, 0.1)
+    rim = pad + 180 + np.array([np.sin(angle), np.cos(angle)]) * 170
+    oy, ox = rim - np.array([height / 2, width / 2])
+    objects = [
+        {'label': 3, 'shape': 'ellipse', 'half': (25, 27), 'spin': 0.04,
+         'texture': skin('coffee.png', (25, 27), (0.02, 0.47, 0.3, 0.68)),
+         'path': line((-30, 40), (176, 150))},
+        {'label': 4, 'shape': 'blob', 'half': (14, 14), 'spin': 0.03,
+         'texture': skin('retina.jpg', (14, 14), (0.3, 0.45, 0.45, 0.6)),
+         'path': line((40, 150), (100, 100))},
+        {'label': 5, 'shape': 'ellipse', 'half': (7, 7),
+         'texture': skin('color.png', (7, 7), (0.3, 0.7, 0.3, 0.7)),
+         'path': line((120, 210), (20, -20))},
+    ]
+    return render('fundus', 'retina photograph under a zooming, turning camera: cup crossing, '
+                  'vessel patch from disc to black',
+                  (background, texture_truth), objects, lambda t: (oy, ox),
+                  drift(0.1, frames=frames), 0.02, rng, shape=(frames, height, width),
+                  zoom=lambda t: 1.0 + 0.3 * t / (frames - 1),
+                  turn=lambda t: 0.3 * t / (frames - 1))
+
+
+BAZAAR_PHOTOS = ('brick.png', 'gravel.png', 'astronaut.png', 'chelsea.png', 'coffee.png',
+                 'motorcycle_left.png', 'rocket.jpg', 'ihc.png', 'hubble_deep_field.jpg',
+                 'horse.png')
+
+
+def bazaar(seed):
+    """224 x 128, 40 frames: a brick wall over gravel (two greyscale
+    photographs, tinted: two true segments) panning slowly. Twelve objects
+    cut from other photographs, 8-60 pixels across, moving 0.5-3 pixels a
+    frame in front of each other, some entering or leaving. The gain drops
+    from 1.1 to 0.55 between frames 12 and 18, and the soft edge of a
+    shadow (0.6 of the light) sweeps across, the shadow giving way to the
+    right."""
+    if not photos_present(*BAZAAR_PHOTOS):
+        return None
+    rng = np.random.default_rng(seed)
+    frames, height, width = 40, 128, 224
+    size = (150, 300)
+    wall = photo('brick.png', size) * np.array([1.0, 0.78, 0.66])
+    ground = photo('gravel.png', size) * np.array([0.86, 0.84, 0.78])
+    on_ground = np.arange(size[0])[:, None] * np.ones((1, size[1])) >= 66
+    background = np.where(on_ground[:, :, None], ground, wall)
+    texture_truth = np.where(on_ground, 2, 1).astype(np.int32)
+    cuts = [('astronaut.png', (0.2, 0.5, 0.25, 0.55)), ('astronaut.png', (0.0, 0.4, 0.0, 0.12)),
+            ('chelsea.png', (0.1, 0.9, 0.2, 0.9)), ('coffee.png', (0.0, 0.5, 0.28, 0.7)),
+            ('motorcycle_left.png', (0.4, 0.6, 0.25, 0.6)), ('rocket.jpg', (0.0, 0.5, 0.0, 0.3)),
+            ('ihc.png', (0.0, 0.5, 0.0, 0.5)), ('hubble_deep_field.jpg', (0.3, 0.6, 0.3, 0.6)),
+            ('gravel.png', (0.5, 0.7, 0.5, 0.7)), ('brick.png', (0.1, 0.3, 0.1, 0.4)),
+            ('astronaut.png', (0.6, 1.0, 0.0, 0.35)), ('chelsea.png', (0.5, 1.0, 0.0, 0.5))]
+    shapes = ['ellipse', 'box', 'blob', 'ellipse', 'diamond', 'box', 'blob', 'ellipse',
+              'diamond', 'box', silhouette(), 'ellipse']
+    tints = {8: np.array([0.86, 0.84, 0.78]), 9: np.array([1.0, 0.78, 0.66])}
+    objects = []
+    for k, (file_name, box) in enumerate(cuts):
+        half = rng.uniform(4, 22) * np.array([1.0, rng.uniform(0.8, 1.4)])
+        look = skin(file_name, half, box) * tints.get(k, 1.0)
+        speed = rng.uniform(0.5, 3.0) * (frames - 1)
+        heading = rng.uniform(0, 2 * np.pi)
+        middle = np.array([rng.uniform(20, height - 20), rng.uniform(20, width - 20)])
+        offset = 0.5 * speed * np.array([np.sin(heading), np.cos(heading)])
+        objects.append({'label': 3 + k, 'shape': shapes[k], 'texture': look, 'half': tuple(half),
+                        'spin': rng.uniform(-0.04, 0.04),
+                        'path': line(middle - offset, middle + offset)})
+    yy, xx = np.mgrid[0:height, 0:width].astype(float)
+
+    def light(t):
+        edge = -40 + (width + 80) * t / (frames - 1)
+        return 0.6 + 0.4 / (1.0 + np.exp((xx - edge - 0.3 * yy) / 6.0))
+
+    def gain(t):
+        dim = np.clip((t - 12) / 6.0, 0.0, 1.0)
+        return 1.1 - 0.55 * dim * dim * (3 - 2 * dim)
+
+    return render('bazaar', 'brick over gravel photographs: twelve photo cut-outs of many sizes, '
+                  'light drop and a sweeping shadow',
+                  (background, texture_truth), objects, lambda t: (0.0, 0.8 * t),
+                  gain, 0.02, rng, shape=(frames, height, width), light=light)
+
+
+
 # Left out of every run until `--unseen` (or a name) asks for them: scenes
 # and videos that no default was chosen on, kept apart to check that what
 # was chosen on the others holds. Two real videos of python3-imageio, both
 # hand-held without a cut: a cockatoo close to the camera in a room with
 # bright windows, and a desk with plants in front of a window.
-UNSEEN = {}
+UNSEEN = {'terrace': terrace, 'fundus': fundus, 'bazaar': bazaar}
 UNSEEN_REAL = {
     'cockatoo': ('cockatoo.mp4', 0, 36, 108, 192),
     'cockatoo_200': ('cockatoo.mp4', 200, 30, 144, 256),
@@ -669,7 +888,10 @@ def all_clips(seed=12, names=None, heldout=False, extra=False, unseen=False):
     for table, offset, group in families:
         for k, (name, make) in enumerate(table.items()):
             if wanted(name, group):
-                clips.append(make(seed * 100 + offset + k))
+                clip = make(seed * 100 + offset + k)
+                # None: a photographed family whose photographs are missing
+                if clip is not None:
+                    clips.append(clip)
     stretches = ([(n, True) for n in REAL_VIDEOS] + [(n, extra) for n in EXTRA_REAL]
                  + [(n, unseen) for n in UNSEEN_REAL])
     for name, group in stretches:

@@ -215,6 +215,10 @@ def main():
                       for n in asked if n not in CLIPS})
     if missing:
         print('Not on this machine (opencv-doc, python3-imageio): %s, left out.' % ', '.join(missing))
+    unshot = [n for n in clips.UNSEEN if n not in CLIPS
+              and ((args.unseen and names is None) or (names and n in names))]
+    if unshot:
+        print('Photographs missing (python3-skimage, python3-imageio): %s left out.' % ', '.join(unshot))
     files = {n: save_clip(c, os.path.join(args.output, 'clips')) for n, c in CLIPS.items()}
     print('Clips: %s  [%.1f s]' % (', '.join('%s (%d frames of %dx%d)' % (
         n, c['video'].shape[0], c['video'].shape[2], c['video'].shape[1]) for n, c in CLIPS.items()),

@@ -1,6 +1,7 @@
-"""The evaluation's clips: the extra families are what their docstrings say,
-the renderer's light and sensor hooks do what they promise, and the real
-stretches come from where the table says.
+"""The evaluation's clips: the extra and photographed families are what
+their docstrings say, the renderer's hooks (light, sensor, a turning camera,
+an outline from a picture) do what they promise, and the real stretches come
+from where the table says.
 Run: /usr/bin/python3 evaluation/test_clips.py"""
 
 import os
@@ -21,11 +22,12 @@ class ExtraFamilies(unittest.TestCase):
         ('toys', (24, 150, 200), 6),
         ('plaza', (32, 144, 256), 17),
     ]
+    FAMILIES = clips.EXTRA
 
     def test_shape_labels_range_and_seed(self):
         for name, shape, segments in self.CASES:
             with self.subTest(name):
-                clip = clips.EXTRA[name](7)
+                clip = self.FAMILIES[name](7)
                 self.assertEqual(clip['name'], name)
                 self.assertEqual(clip['video'].shape, shape + (3,))
                 self.assertEqual(clip['truth'].shape, shape)
@@ -39,7 +41,7 @@ class ExtraFamilies(unittest.TestCase):
                 shares = np.bincount(clip['truth'].ravel()) / clip['truth'].size
                 self.assertLess(shares.max(), 0.5)
                 # the same seed, the same clip
-                again = clips.EXTRA[name](7)
+                again = self.FAMILIES[name](7)
                 np.testing.assert_array_equal(clip['video'], again['video'])
                 np.testing.assert_array_equal(clip['truth'], again['truth'])
 
@@ -50,6 +52,36 @@ class ExtraFamilies(unittest.TestCase):
         default = [c['name'] for c in clips.all_clips(1, names=['meadow', 'street'])]
         self.assertEqual(default, ['meadow', 'street'])
         self.assertNotIn('toys', [c['name'] for c in clips.all_clips(1, names=['meadow'])])
+
+
+@unittest.skipUnless(clips.photos_present(*clips.TERRACE_PHOTOS, *clips.FUNDUS_PHOTOS,
+                                          *clips.BAZAAR_PHOTOS), 'needs python3-skimage\'s photographs')
+class PhotographedFamilies(ExtraFamilies):
+    CASES = [
+        ('terrace', (36, 120, 160), 6),
+        ('fundus', (30, 144, 192), 5),
+        ('bazaar', (40, 128, 224), 14),
+    ]
+    FAMILIES = clips.UNSEEN
+
+    def test_another_seed_another_clip(self):
+        self.assertFalse(np.array_equal(clips.bazaar(7)['truth'], clips.bazaar(8)['truth']))
+
+    def test_extra_families_only_when_asked(self):
+        self.assertEqual([c['name'] for c in clips.all_clips(1, names=['fundus'])], ['fundus'])
+        self.assertNotIn('terrace', [c['name'] for c in clips.all_clips(1, extra=True, heldout=True)])
+
+    def test_a_missing_photograph_leaves_the_family_out(self):
+        saved = clips.PHOTO_FOLDERS[:], dict(clips.PHOTOS)
+        try:
+            clips.PHOTO_FOLDERS[:] = ['/nonexistent']
+            clips.PHOTOS.clear()
+            self.assertIsNone(clips.terrace(7))
+            self.assertEqual(clips.all_clips(1, names=['terrace', 'meadow'])[0]['name'], 'meadow')
+            self.assertEqual(len(clips.all_clips(1, names=['terrace', 'meadow'])), 1)
+        finally:
+            clips.PHOTO_FOLDERS[:] = saved[0]
+            clips.PHOTOS.update(saved[1])
 
 
 class RenderHooks(unittest.TestCase):
@@ -69,6 +101,23 @@ class RenderHooks(unittest.TestCase):
         np.testing.assert_allclose(clip['video'][:, :, :3], 0.25)
         np.testing.assert_allclose(clip['video'][:, :, 3:], 0.5)
         self.assertTrue((clip['truth'] == 1).all())
+
+    def test_a_half_turn_of_the_camera(self):
+        # columns numbered 0..3 seen half turned about the frame's centre
+        # (2, 2), on a texture that tiles
+        texture = np.repeat(np.arange(4.0)[None, :, None], 4, axis=0).repeat(3, axis=2) / 4
+        clip = clips.render('turned', '', (texture, np.ones((4, 4), np.int32)), [],
+                            lambda t: (0.0, 0.0), lambda t: 1.0, 0.0, np.random.default_rng(0),
+                            shape=(1, 4, 4), turn=lambda t: np.pi)
+        np.testing.assert_allclose(clip['video'][0, :, :, 0],
+                                   np.tile([0, 3, 2, 1], (4, 1)) / 4, atol=1e-12)
+
+    def test_an_outline_from_a_picture(self):
+        # an L: the top right quarter of the unit square left out
+        outline = np.array([[True, False], [True, True]])
+        u = np.array([-0.9, 0.9, -0.9, 0.9, 1.1])
+        v = np.array([-0.9, -0.9, 0.9, 0.9, 0.0])
+        self.assertEqual(clips.shape_mask(outline, u, v).tolist(), [True, False, True, True, False])
 
     def test_sensor_replaces_the_noise(self):
         clip = self.render(sensor=lambda frame, rng: np.rint(frame * 3) / 3)
