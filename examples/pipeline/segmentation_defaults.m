@@ -11,6 +11,10 @@ function p = segmentation_defaults()
 %                    (Lab colour distance / 100) is at most, for each of them,
 %                    its largest inner edge weight plus SCALE divided by its
 %                    mean area per frame. Larger: fewer, bigger supervoxels
+%     MAX_SUPERVOXEL_SHARE  no region of that walk grows past this share of
+%                    the voxels (0: no bound). In a texture a region's largest
+%                    inner edge weight grows with every union it makes, and
+%                    one region chained through a fifth of a clip of foliage
 %     GROW_SCALE     then regions join their neighbour of the closest mean colour
 %                    while that distance is at most GROW_SCALE over the mean
 %                    frame area of both; GROW_ROUNDS walks at most
@@ -100,5 +104,5 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'MIN_RELATIVE_SIZE', 0.1, 'LEVEL_MIN_RELATIVE_SIZE', 0.1, 'SHORT_SHARE', 0.3, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
-           'REGIONS', [], 'COST_RATIO', 3);
+           'REGIONS', [], 'COST_RATIO', 3, 'MAX_SUPERVOXEL_SHARE', 0);
 end

@@ -15,7 +15,11 @@ function [labels, count, extents] = supervoxels(features, p)
 %   SCALE keeps these fragments inside object boundaries; merge_by_means
 %   then grows them by their mean colours and absorbs the ones too small.
 C = size(features, 4);
-[labels, count, extents] = voxel_regions(features, p.SCALE);
+max_share = 0;
+if isfield(p, 'MAX_SUPERVOXEL_SHARE')
+  max_share = p.MAX_SUPERVOXEL_SHARE;
+end
+[labels, count, extents] = voxel_regions(features, p.SCALE, true, [], max_share);
 [labels, count, extents] = merge_by_means(labels, count, extents, ...
     reshape(features, [], C), p);
 end

@@ -1,4 +1,4 @@
-function [labels, count, extents] = voxel_regions(features, scale, progress, block)
+function [labels, count, extents] = voxel_regions(features, scale, progress, block, max_share)
 % VOXEL_REGIONS  fuseAlikeRegions over the voxel graph of build_voxel_graph,
 %   with the same result, without ever holding the graph's edges whole.
 %   FEATURES is height x width x frames x channels; SCALE is the SCALE of
@@ -8,10 +8,17 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %   EXTENTS  COUNT x 7: size, timeMin, timeMax, span1Min, span1Max,
 %            span2Min, span2Max of each region
 %   PROGRESS(text), when given, hears how far the work has got every few
-%   seconds ([] for silence; by default it is printed). BLOCK is the number
+%   seconds ([] for silence; missing or true: it is printed). BLOCK is the number
 %   of edges handed to one call (default 6 * 2^20, 144 MiB of EDGES); the
 %   volume is read in pieces of at most 2^17 voxels, fewer when BLOCK is
-%   smaller.
+%   smaller. MAX_SHARE (default 0: none), a share of the voxels: a region
+%   that has grown past it takes in no neighbour in the calls that follow
+%   (its threshold is -Inf; an edge of weight 0 still unites). The walk then
+%   goes in at least 32 calls, and a region overshoots the share by what it
+%   takes in within one. In a texture the internal difference of a region
+%   grows with every union, and without a bound one region chains through
+%   the whole texture: a fifth of a clip of foliage. The result is then no
+%   longer that of one call.
 %
 %   Every voxel is the first voxel of at most three edges, one down, one to
 %   the right and one to the next frame, and NODES has three columns (5 to
@@ -33,11 +40,14 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %   Every operation in Octave makes a new array. One of a few MiB reuses
 %   memory the allocator holds; a larger one is mapped afresh and faults in
 %   page by page, which costs more than the arithmetic: hence the pieces.
-if nargin < 3
+if nargin < 3 || isequal(progress, true)
   progress = @print_progress;
 end
 if nargin < 4 || isempty(block)
   block = 6 * 2^20;
+end
+if nargin < 5
+  max_share = 0;
 end
 H = size(features, 1);
 W = size(features, 2);
@@ -65,6 +75,9 @@ for t = 1:T
 end
 clear w;
 total = (H - 1) * W * T + H * (W - 1) * T + H * W * (T - 1);
+if max_share > 0
+  block = min(block, max(1, ceil(total / 32)));
+end
 none = weight_levels(-1) + 1;             % the level of the voxels without an edge
 per_level(none) = per_level(none) - (3 * N - total);
 
@@ -131,6 +144,10 @@ for s = 0:block:total - 1
                                                  s, total, s + 1, s + g));
   end
   fuseAlikeRegions(EDGES, NODES, NODESPARENTS, scale, 0, false);
+  if max_share > 0
+    % sizes are current at the roots; a root's threshold is all that is read
+    NODES(NODES(:, 2) > max_share * N, 1) = -Inf;
+  end
   last = tell(progress, started, last, sprintf('fuseAlikeRegions: %d of %d edges', s + g, total));
 end
 clear EDGES V at level found place in r a;

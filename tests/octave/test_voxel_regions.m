@@ -42,6 +42,25 @@ function test_voxel_regions ()
     rf_same ([name ': extents'], extents, N(roots, [2 8:13]));
   end
   levels_from_bits ();
+  share_bound ();
+end
+
+function share_bound ()
+  % A ramp of one row: 99 edges of one weight, which one call unites into a
+  % single region (each union raises the internal difference to that
+  % weight). With a share of a tenth, the walk goes in calls of 4 edges and
+  % a region past 10 voxels takes in nothing more: no region exceeds 10 plus
+  % the 4 voxels one call can add, and an edge of weight 0 still unites.
+  ramp = reshape ((1:100) / 4, 1, 100, 1, 1);        % steps of 0.25, exact
+  [~, one] = voxel_regions (ramp, 0.5, []);
+  rf_same ('MAX_SHARE 0: the ramp is one region', one, 1);
+  [labels, count, extents] = voxel_regions (ramp, 0.5, [], [], 0.1);
+  rf_check (sprintf ('MAX_SHARE 0.1: %d regions of at most 14 voxels (%s)', count, ...
+                     mat2str (extents(:, 1)')), count > 1 && max (extents(:, 1)) <= 14);
+  rf_same ('MAX_SHARE 0.1: regions are runs of the row', labels(:)', cummax (labels(:)'));
+  flat = zeros (1, 100, 1, 1);
+  [~, count] = voxel_regions (flat, 0.5, [], [], 0.1);
+  rf_same ('MAX_SHARE 0.1: weight 0 still unites', count, 1);
 end
 
 function levels_from_bits ()
