@@ -1,4 +1,4 @@
-function [EDGES, NODES, NODESPARENTS] = build_voxel_graph(features)
+function [EDGES, NODES, NODESPARENTS] = build_voxel_graph(features, time_weight)
 % BUILD_VOXEL_GRAPH  The region graph of a video with one region per voxel.
 %   FEATURES is height x width x frames x channels (colour per voxel). Voxel
 %   (y, x, t) is node y + (x - 1) * height + (t - 1) * height * width, the
@@ -7,11 +7,15 @@ function [EDGES, NODES, NODESPARENTS] = build_voxel_graph(features)
 %   weighted by the colour distance of its two voxels and sorted lightest
 %   first, the order in which the merging walks them: level by level of
 %   weight (weight_levels), and within a level by the first voxel, then
-%   down, right, next frame.
+%   down, right, next frame. TIME_WEIGHT (default 1) multiplies the weight
+%   of every edge along t.
 %   NODES holds each voxel as a region of size 1 whose time range is its
 %   frame, span1 its row and span2 its column.
 %   This is the whole graph at once, about 190 bytes a voxel; voxel_regions
 %   merges the same graph with the same unions, a piece of it at a time.
+if nargin < 2
+  time_weight = 1;
+end
 H = size(features, 1);
 W = size(features, 2);
 T = size(features, 3);
@@ -27,6 +31,10 @@ a = [down(:); right(:); later(:)];
 b = [a(1:numel(down)) + 1; a(numel(down) + (1:numel(right))) + H; ...
      a(numel(down) + numel(right) + 1:end) + H * W];
 w = sqrt(sum((colour(a, :) - colour(b, :)) .^ 2, 2));
+if time_weight ~= 1
+  along_t = numel(down) + numel(right) + 1:numel(a);
+  w(along_t) = time_weight * w(along_t);
+end
 d = [ones(numel(down), 1); 2 * ones(numel(right), 1); 3 * ones(numel(later), 1)];
 [~, order] = sort(weight_levels(w) * 3 * N + 3 * (a - 1) + d - 1);
 EDGES = [a(order), b(order), w(order)];

@@ -19,7 +19,11 @@ max_share = 0;
 if isfield(p, 'MAX_SUPERVOXEL_SHARE')
   max_share = p.MAX_SUPERVOXEL_SHARE;
 end
-[labels, count, extents] = voxel_regions(features, p.SCALE, true, [], max_share);
+time_weight = 1;
+if isfield(p, 'TIME_WEIGHT')
+  time_weight = p.TIME_WEIGHT;
+end
+[labels, count, extents] = voxel_regions(features, p.SCALE, true, [], max_share, time_weight);
 [labels, count, extents] = merge_by_means(labels, count, extents, ...
     reshape(features, [], C), p);
 end

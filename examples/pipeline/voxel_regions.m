@@ -1,4 +1,4 @@
-function [labels, count, extents] = voxel_regions(features, scale, progress, block, max_share)
+function [labels, count, extents] = voxel_regions(features, scale, progress, block, max_share, time_weight)
 % VOXEL_REGIONS  fuseAlikeRegions over the voxel graph of build_voxel_graph,
 %   with the same result, without ever holding the graph's edges whole.
 %   FEATURES is height x width x frames x channels; SCALE is the SCALE of
@@ -18,7 +18,8 @@ function [labels, count, extents] = voxel_regions(features, scale, progress, blo
 %   takes in within one. In a texture the internal difference of a region
 %   grows with every union, and without a bound one region chains through
 %   the whole texture: a fifth of a clip of foliage. The result is then no
-%   longer that of one call.
+%   longer that of one call. TIME_WEIGHT (default 1) multiplies the weight
+%   of every edge to the next frame, as build_voxel_graph does.
 %
 %   Every voxel is the first voxel of at most three edges, one down, one to
 %   the right and one to the next frame, and NODES has three columns (5 to
@@ -49,6 +50,9 @@ end
 if nargin < 5
   max_share = 0;
 end
+if nargin < 6
+  time_weight = 1;
+end
 H = size(features, 1);
 W = size(features, 2);
 T = size(features, 3);
@@ -67,7 +71,7 @@ per_level = zeros(all_levels, 1);
 for t = 1:T
   for j = 1:columns:W
     cols = j:min(W, j + columns - 1);
-    w = piece_weights(features, t, cols);
+    w = piece_weights(features, t, cols, time_weight);
     NODES((t - 1) * frame + (j - 1) * H + (1:numel(w) / 3), 5:7) = w;
     per_level = per_level + accumarray(weight_levels(w) + 1, 1, [all_levels, 1]);
   end
@@ -184,12 +188,12 @@ number(roots) = 1:count;
 labels = reshape(number(root), [H W T]);
 end
 
-function w = piece_weights(features, t, cols)
+function w = piece_weights(features, t, cols, time_weight)
 % The weights of the edges from the voxels of columns COLS of frame T, one
 % column per direction (down, right, next frame), -1 where the voxel has
 % no edge that way, as build_voxel_graph forms them: the difference of
 % the colours of the two voxels, squared, summed over the channels in
-% their order.
+% their order; to the next frame, that times TIME_WEIGHT.
 [H, W, T, C] = size(features);
 n = numel(cols);
 right = cols(end) < W;                    % the last column has right neighbours
@@ -214,6 +218,9 @@ w(1:H - 1, :, 1) = sqrt(down);
 w(:, 1:n - 1 + right, 2) = sqrt(across);
 if later
   w(:, :, 3) = sqrt(ahead);
+  if time_weight ~= 1
+    w(:, :, 3) = time_weight * w(:, :, 3);
+  end
 end
 w = reshape(w, H * n, 3);
 end

@@ -27,14 +27,16 @@ function test_voxel_regions ()
     'one frame',                     features_of(noisy.video(:, :, :, 1)),          0.5,  30
     'one row',                       features_of(noisy.video(1, :, :, :)),          0.05, 7
     'one column, one channel',       features_of(noisy.video(:, 1, 1, :)),          0.05, 3
+    'time edges weighing 2.5 times', features_of(noisy.video),                      0.1,  40
   };
+  time_weights = [ones(rows (cases) - 1, 1); 2.5];
   for k = 1:rows (cases)
     [name, features, scale, block] = cases{k, :};
-    [E, N, P] = build_voxel_graph (features);
+    [E, N, P] = build_voxel_graph (features, time_weights(k));
     fuseAlikeRegions (E, N, P, scale, 0, false);
     [want, count, roots] = root_labels (P);
     want = reshape (want, size (features, 1), size (features, 2), size (features, 3));
-    [labels, got_count, extents] = voxel_regions (features, scale, [], block);
+    [labels, got_count, extents] = voxel_regions (features, scale, [], block, 0, time_weights(k));
     rf_check (sprintf ('%s: some unions, several regions (%d of %d)', name, count, numel (want)), ...
               count > 1 && count < numel (want));
     rf_same ([name ': labels'], labels, want);
