@@ -146,7 +146,11 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
     % Two large regions too unlike for their size are not offered, and
     % neither takes in any neighbour in this walk: through a third region
     % the two would unite all the same.
-    doubtful = doubtful_edges(offered, NODES, p.AREA_WEIGHT, H * W);
+    pair = 0;
+    if isfield(p, 'PAIR_AREA_WEIGHT')
+      pair = p.PAIR_AREA_WEIGHT;
+    end
+    doubtful = doubtful_edges(offered, NODES, p.AREA_WEIGHT, H * W, pair);
     held = unique(reshape(offered(doubtful, 1:2), [], 1));
     before = NODES(held, 1);
     NODES(held, 1) = -Inf;

@@ -68,6 +68,10 @@ function p = segmentation_defaults()
 %                    neighbour in that level: large regions unite only on
 %                    closely alike histograms, not step by step through
 %                    smaller ones (0: off)
+%     PAIR_AREA_WEIGHT  with AREA_WEIGHT on, the same with the share of the
+%                    frame that the smaller of the two regions covers (0:
+%                    off): two regions that are both large unite only on
+%                    closely alike histograms
 %     LEVEL_MIN_SIZE each level then absorbs regions of fewer pixels per frame
 %                    than this share of the frame area per region
 %     LEVEL_MIN_RELATIVE_SIZE  and then, over their lightest edge, regions of
@@ -106,5 +110,5 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'MIN_RELATIVE_SIZE', 0.1, 'LEVEL_MIN_RELATIVE_SIZE', 0.1, 'SHORT_SHARE', 0.3, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
-           'REGIONS', [], 'COST_RATIO', 3, 'MAX_SUPERVOXEL_SHARE', 0, 'TIME_WEIGHT', 1);
+           'REGIONS', [], 'COST_RATIO', 3, 'PAIR_AREA_WEIGHT', 0, 'MAX_SUPERVOXEL_SHARE', 0, 'TIME_WEIGHT', 1);
 end

@@ -151,6 +151,16 @@ function test_demo_pipeline ()
   end
   rf_same ('doubtful_edges: no edges', doubtful_edges (zeros (0, 3), nodes, 0.05, 100), ...
            false (0, 1));
+  % And at a limit of 0.02 over the smaller region's share: two tenths unite
+  % across at most 0.2, a half and a hundredth as before.
+  cases = {[2 3 0.2], false, 'two tenths, at 0.2'; ...
+           [3 2 0.21], true, 'two tenths, above 0.2'; ...
+           [1 4 0.1], false, 'a half and a hundredth, at the larger one''s 0.1'; ...
+           [1 4 0.11], true, 'a half and a hundredth, above 0.1'};
+  for k = 1:rows (cases)
+    rf_same (['doubtful_edges, both regions: ' cases{k, 3}], ...
+             doubtful_edges (cases{k, 1}, nodes, 0.05, 100, 0.02), cases{k, 2});
+  end
 
   % Union costs from two-bin colour histograms: region 1 (3 voxels) all in
   % the first bin of each channel, 2 (6 voxels) all in the second of L*
