@@ -307,7 +307,9 @@ function test_demo_pipeline ()
   params.MIN_REGIONS = 5;
 
   % AREA_WEIGHT: a limit that no edge reaches changes no level; one that
-  % holds back every large region ends with more regions.
+  % holds back every large region ends with more regions. Judged alone:
+  % PAIR_AREA_WEIGHT holds edges back only while AREA_WEIGHT is on.
+  params.PAIR_AREA_WEIGHT = 0;
   counts = {};
   for limit = [0 1e9 1e-9]
     params.AREA_WEIGHT = limit;
