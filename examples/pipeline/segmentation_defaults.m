@@ -16,7 +16,11 @@ function p = segmentation_defaults()
 %                    inner edge weight grows with every union it makes, and
 %                    one region chained through a fifth of a clip of foliage
 %     TIME_WEIGHT    the weight of an edge to the next frame in that walk is
-%                    its colour distance times this (1: as in space)
+%                    its colour distance times this (1: as in space). Where
+%                    things move far between frames (foliage in the wind,
+%                    frames a third of a second apart) one region chained
+%                    through a fifth of the clip along time; what stays still
+%                    differs little from frame to frame and still links
 %     GROW_SCALE     then regions join their neighbour of the closest mean colour
 %                    while that distance is at most GROW_SCALE over the mean
 %                    frame area of both; GROW_ROUNDS walks at most
@@ -110,5 +114,5 @@ p = struct('SIGMA', 0.8, 'FLOW_WEIGHT', 0.02, 'SCALE', 0.02, 'MIN_MEAN_SIZE', 10
            'AREA_WEIGHT', 0.05, 'LEVEL_MIN_SIZE', 0.1, 'MAX_SHARE', 0.5, 'BOUNDARY_LOSS', 1.8, 'CONTRAST_RATIO', 0, ...
            'MIN_RELATIVE_SIZE', 0.1, 'LEVEL_MIN_RELATIVE_SIZE', 0.1, 'SHORT_SHARE', 0.3, ...
            'LEVELS', 20, 'MIN_REGIONS', 7, ...
-           'REGIONS', [], 'COST_RATIO', 3, 'PAIR_AREA_WEIGHT', 0.01, 'MAX_SUPERVOXEL_SHARE', 0, 'TIME_WEIGHT', 1);
+           'REGIONS', [], 'COST_RATIO', 3, 'PAIR_AREA_WEIGHT', 0.01, 'MAX_SUPERVOXEL_SHARE', 0, 'TIME_WEIGHT', 3);
 end

@@ -325,7 +325,7 @@ function test_demo_pipeline ()
   params.BOUNDARY_LOSS = 0;
   free = segment_video (clip.video, params).levels;
   kept = {};
-  for loss = [0.5 0.3]
+  for loss = [0.5 0.2]
     params.BOUNDARY_LOSS = loss;
     held = segment_video (clip.video, params).levels;
     kept{end + 1} = [held.count];
