@@ -620,12 +620,18 @@ PHOTO_FOLDERS = ['/usr/lib/python3/dist-packages/skimage/data',
 PHOTOS = {}
 
 
-def find_photo(file_name):
-    for folder in PHOTO_FOLDERS:
+def find_file(file_name, folders):
+    """The path of FILE_NAME in the first of FOLDERS (a fixed list) that has
+    it, or None."""
+    for folder in folders:
         path = os.path.join(folder, file_name)
         if os.path.isfile(path):
             return path
     return None
+
+
+def find_photo(file_name):
+    return find_file(file_name, PHOTO_FOLDERS)
 
 
 def photo(file_name, size=None, box=None):
@@ -832,11 +838,7 @@ STRETCHES = {**EXTRA_REAL, **UNSEEN_REAL}
 
 
 def find_video(file_name):
-    for folder in REAL_FOLDERS:
-        path = os.path.join(folder, file_name)
-        if os.path.isfile(path):
-            return path
-    return None
+    return find_file(file_name, REAL_FOLDERS)
 
 
 def real_clip(name, frames=FRAMES, height=HEIGHT, width=WIDTH, start=0, every_frame=True):
