@@ -31,10 +31,8 @@ a = [down(:); right(:); later(:)];
 b = [a(1:numel(down)) + 1; a(numel(down) + (1:numel(right))) + H; ...
      a(numel(down) + numel(right) + 1:end) + H * W];
 w = sqrt(sum((colour(a, :) - colour(b, :)) .^ 2, 2));
-if time_weight ~= 1
-  along_t = numel(down) + numel(right) + 1:numel(a);
-  w(along_t) = time_weight * w(along_t);
-end
+along_t = numel(down) + numel(right) + 1:numel(a);
+w(along_t) = time_weight * w(along_t);
 d = [ones(numel(down), 1); 2 * ones(numel(right), 1); 3 * ones(numel(later), 1)];
 [~, order] = sort(weight_levels(w) * 3 * N + 3 * (a - 1) + d - 1);
 EDGES = [a(order), b(order), w(order)];

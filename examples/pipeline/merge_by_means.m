@@ -55,10 +55,7 @@ if isfield(p, 'MIN_RELATIVE_SIZE') && p.MIN_RELATIVE_SIZE > 0
   % of fewer voxels than MIN_RELATIVE_SIZE of the mean region that last
   % less than SHORT_SHARE of the frames join the neighbour of the closest
   % mean.
-  short = Inf;
-  if isfield(p, 'SHORT_SHARE')
-    short = p.SHORT_SHARE * T;
-  end
+  short = optional_parameter(p, 'SHORT_SHARE', Inf) * T;
   [~, merged] = root_labels(NODESPARENTS);
   min_voxels = p.MIN_RELATIVE_SIZE * H * W * T / merged;
   for round = 1:p.CLEANUP_ROUNDS

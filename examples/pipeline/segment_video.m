@@ -83,10 +83,8 @@ voxels = H * W * T;
 scale = p.REGION_SCALE;
 requested = isfield(p, 'REGIONS') && ~isempty(p.REGIONS);
 floor_count = p.MIN_REGIONS;
-short = Inf;                     % small regions that last long stay (fish, birds)
-if isfield(p, 'SHORT_SHARE')
-  short = p.SHORT_SHARE * T;
-end
+% small regions that last long stay (fish, birds)
+short = optional_parameter(p, 'SHORT_SHARE', Inf) * T;
 max_levels = p.LEVELS;
 if requested
   floor_count = max(p.MIN_REGIONS, p.REGIONS);
@@ -146,11 +144,8 @@ while numel(result.levels) < max_levels && count > floor_count && ~isempty(EDGES
     % Two large regions too unlike for their size are not offered, and
     % neither takes in any neighbour in this walk: through a third region
     % the two would unite all the same.
-    pair = 0;
-    if isfield(p, 'PAIR_AREA_WEIGHT')
-      pair = p.PAIR_AREA_WEIGHT;
-    end
-    doubtful = doubtful_edges(offered, NODES, p.AREA_WEIGHT, H * W, pair);
+    doubtful = doubtful_edges(offered, NODES, p.AREA_WEIGHT, H * W, ...
+                              optional_parameter(p, 'PAIR_AREA_WEIGHT', 0));
     held = unique(reshape(offered(doubtful, 1:2), [], 1));
     before = NODES(held, 1);
     NODES(held, 1) = -Inf;

@@ -15,15 +15,8 @@ function [labels, count, extents] = supervoxels(features, p)
 %   SCALE keeps these fragments inside object boundaries; merge_by_means
 %   then grows them by their mean colours and absorbs the ones too small.
 C = size(features, 4);
-max_share = 0;
-if isfield(p, 'MAX_SUPERVOXEL_SHARE')
-  max_share = p.MAX_SUPERVOXEL_SHARE;
-end
-time_weight = 1;
-if isfield(p, 'TIME_WEIGHT')
-  time_weight = p.TIME_WEIGHT;
-end
-[labels, count, extents] = voxel_regions(features, p.SCALE, true, [], max_share, time_weight);
+[labels, count, extents] = voxel_regions(features, p.SCALE, true, [], ...
+    optional_parameter(p, 'MAX_SUPERVOXEL_SHARE', 0), optional_parameter(p, 'TIME_WEIGHT', 1));
 [labels, count, extents] = merge_by_means(labels, count, extents, ...
     reshape(features, [], C), p);
 end

@@ -217,10 +217,7 @@ w = -ones(H, n, 3);
 w(1:H - 1, :, 1) = sqrt(down);
 w(:, 1:n - 1 + right, 2) = sqrt(across);
 if later
-  w(:, :, 3) = sqrt(ahead);
-  if time_weight ~= 1
-    w(:, :, 3) = time_weight * w(:, :, 3);
-  end
+  w(:, :, 3) = time_weight * sqrt(ahead);
 end
 w = reshape(w, H * n, 3);
 end
