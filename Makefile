@@ -6,7 +6,7 @@ CMAKE ?= cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 OCTAVE ?= octave-cli --no-gui --norc --no-history --quiet --no-window-system
 OCTAVE_PACKAGES = octave octave-dev
-BUILD_PACKAGES = cmake g++ make
+BUILD_PACKAGES = cmake g++ make libopencv-video-dev libhdf5-dev
 TEST_PACKAGES = googletest libgtest-dev python3-numpy python3-scipy
 PYTHON ?= /usr/bin/python3
 EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
@@ -36,7 +36,8 @@ install = if [ "$$(id -u)" = 0 ]; then \
 
 deps:
 	@if ! command -v mkoctfile >/dev/null 2>&1 || ! command -v octave-cli >/dev/null 2>&1 \
-	    || ! command -v cmake >/dev/null 2>&1 || ! command -v g++ >/dev/null 2>&1; then \
+	    || ! command -v cmake >/dev/null 2>&1 || ! command -v g++ >/dev/null 2>&1 \
+	    || ! [ -e /usr/include/opencv4/opencv2/video/tracking.hpp ] || ! [ -e /usr/include/hdf5/serial/hdf5.h ]; then \
 	  $(call install,$(OCTAVE_PACKAGES) $(BUILD_PACKAGES),tools); \
 	fi
 
