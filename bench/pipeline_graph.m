@@ -1,7 +1,7 @@
 function [EDGES, NODES, PARENTS, HIST_COLUMNS] = pipeline_graph (cache)
   % The region graph the example pipeline builds from its supervoxels, in the
   % pipeline's own edge order, on a generated clip of 66 frames of 240 x 320:
-  % about 1.4e5 regions, 1.1e6 edges and the colour, flow and texture
+  % about 1.8e5 regions, 1.4e6 edges and the colour, flow and texture
   % histograms of each region as the segmentation defaults make them. Built
   % once into CACHE (a .mat file), which later runs load. In the quick mode
   % (bench_quick), a clip of 6 frames of 24 x 32, never cached.
