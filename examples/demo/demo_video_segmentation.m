@@ -272,7 +272,8 @@ if exist(folder, 'dir') ~= 7
     error('demo:out', 'OUT cannot be written: %s (%s)', folder, why);
   end
 end
-probe = tempname(folder, 'write-test-');
+[~, name] = fileparts(tempname());
+probe = fullfile(folder, ['.write-test-' name]);
 [fid, why] = fopen(probe, 'w');
 if fid < 0
   error('demo:out', 'OUT cannot be written: %s (%s)', folder, why);

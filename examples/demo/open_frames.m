@@ -179,7 +179,7 @@ function text = reported(messages)
 % What ffmpeg or ffprobe said, its errors only, on one line: ': ...', or a
 % note that it said nothing. ffmpeg's own verdicts (no [decoder] prefix)
 % come first; a message repeated at other offsets counts once.
-lines = strtrim(strsplit(messages, {"\r", "\n"}));
+lines = strtrim(strsplit(messages, {sprintf('\r'), sprintf('\n')}));
 lines = lines(~cellfun(@isempty, lines));
 lines = lines(cellfun(@isempty, regexp(lines, '^[A-Za-z_:]+=', 'once')));
 lines = regexprep(lines, ' @ 0x[0-9a-fA-F]+\]', ']');
