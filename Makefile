@@ -66,9 +66,19 @@ test: deps test-deps
 
 # make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder,
 # WINDOW=frames OVERLAP=frames MEMORY=gigabytes for long videos.
-# The values reach Octave through the environment, never through the text of
-# a command, so that no name can change what runs.
-demo: export REGIONFUSE_DEMO_SOURCE = $(or $(VIDEO),$(FRAMES))
+# No name may change what runs. make would expand a `$(...)` in a value
+# wherever the variable is used, and in every recipe's environment, where
+# make puts the variables given on its command line, and in the make that
+# cmake --build starts, which gets them in MAKEFLAGS. Each value is taken as
+# written ($(value ...)) into a simple variable, which make neither expands
+# again nor exports, and no sub-make is handed the command line's variables
+# (the build's own makes need none). The values reach Octave through the
+# environment, never through the text of a command.
+DEMO_VARIABLES = VIDEO FRAMES MAX_FRAMES WIDTH OUT WINDOW OVERLAP MEMORY
+$(foreach name,$(DEMO_VARIABLES),$(eval override $(name) := $$(value $(name))))
+MAKEOVERRIDES =
+demo: export REGIONFUSE_DEMO_VIDEO = $(VIDEO)
+demo: export REGIONFUSE_DEMO_FRAMES = $(FRAMES)
 demo: export REGIONFUSE_DEMO_MAX_FRAMES = $(MAX_FRAMES)
 demo: export REGIONFUSE_DEMO_WIDTH = $(WIDTH)
 demo: export REGIONFUSE_DEMO_OUT = $(OUT)
@@ -76,10 +86,11 @@ demo: export REGIONFUSE_DEMO_WINDOW = $(WINDOW)
 demo: export REGIONFUSE_DEMO_OVERLAP = $(OVERLAP)
 demo: export REGIONFUSE_DEMO_MEMORY = $(MEMORY)
 demo: plugins $(if $(VIDEO),ffmpeg)
-	@if [ -n "$$REGIONFUSE_DEMO_SOURCE" ] && [ -n "$(and $(VIDEO),$(FRAMES))" ]; then \
+	@if [ -n "$$REGIONFUSE_DEMO_VIDEO" ] && [ -n "$$REGIONFUSE_DEMO_FRAMES" ]; then \
 	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
 	@$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
-	  demo_video_segmentation(getenv('REGIONFUSE_DEMO_SOURCE'), \
+	  source = [getenv('REGIONFUSE_DEMO_VIDEO') getenv('REGIONFUSE_DEMO_FRAMES')]; \
+	  demo_video_segmentation(source, \
 	    'MAX_FRAMES', getenv('REGIONFUSE_DEMO_MAX_FRAMES'), 'WIDTH', getenv('REGIONFUSE_DEMO_WIDTH'), \
 	    'OUT', getenv('REGIONFUSE_DEMO_OUT'), 'WINDOW', getenv('REGIONFUSE_DEMO_WINDOW'), \
 	    'OVERLAP', getenv('REGIONFUSE_DEMO_OVERLAP'), 'MEMORY', getenv('REGIONFUSE_DEMO_MEMORY'))"

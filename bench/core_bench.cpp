@@ -1,10 +1,15 @@
 // Google Benchmark for the core loops on the sizes of a real segmentation:
 // ns per edge and per bin for the edge weights, per value for the scatter add,
 // per edge for the three merge scans. Figures only: nothing here is a test.
+// With REGIONFUSE_BENCH_QUICK set (to anything but 0), each runs once on a
+// thousandth of its sizes, so that CI finds one that no longer runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +27,20 @@ using namespace regionfuse;
 namespace {
 
 enum class Ids { random, grid };
+
+bool quickMode()
+{
+    const char* value = std::getenv("REGIONFUSE_BENCH_QUICK");
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// A count of edges, regions, values or bytes: a thousandth of it in the
+// quick mode (at least 20).
+template <class T>
+T sized(T n)
+{
+    return quickMode() ? std::max<T>(20, static_cast<T>(n / 1000)) : n;
+}
 
 struct GraphData {
     int32_t E = 0;
@@ -105,8 +124,8 @@ benchmark::Counter perUnit(double unitsPerIteration)
 // 200 bins and one of 16 (2e5 edges, 5e4 regions).
 void scoreLinksBench(benchmark::State& state, Ids ids, bool wide)
 {
-    const int32_t E = wide ? 200000 : 1000000;
-    const int32_t R = wide ? 50000 : 200000;
+    const int32_t E = sized(wide ? 200000 : 1000000);
+    const int32_t R = sized(wide ? 50000 : 200000);
     const std::vector<double> hist = wide ? std::vector<double>{14, 214, 213, 229}
                                           : std::vector<double>{14, 30, 46, 29, 45, 61};
     const int32_t H = static_cast<int32_t>(hist.size() / 2);
@@ -125,7 +144,8 @@ void scoreLinksBench(benchmark::State& state, Ids ids, bool wide)
 // 1e7 random positions into a TARGET of 1e6 or 1e8 elements.
 void scatterAddBench(benchmark::State& state, int64_t targetCount)
 {
-    const int32_t n = 10000000;
+    const int32_t n = sized(10000000);
+    targetCount = sized(targetCount);
     std::vector<double> target(targetCount, 0.0);
     std::vector<double> indices(n);
     std::vector<double> values(n);
@@ -149,7 +169,7 @@ void scatterAddBench(benchmark::State& state, int64_t targetCount)
 template <class Rule>
 void mergeBench(benchmark::State& state, Ids ids, Rule rule, double minNodes)
 {
-    const GraphData fresh = makeGraph(1000000, 200000, 48, ids, 3);
+    const GraphData fresh = makeGraph(sized(1000000), sized(200000), 48, ids, 3);
     GraphData g = fresh;
     for (auto _ : state) {
         state.PauseTiming();
@@ -172,34 +192,53 @@ void limitBench(benchmark::State& state, const char* what, double size)
     double figure = 0.0;
     for (auto _ : state) {
         const std::string kind = what;
-        if (kind == "update") figure = bench::randomUpdateNs(static_cast<size_t>(size));
-        else if (kind == "load") figure = bench::randomLoadNs(static_cast<size_t>(size));
-        else if (kind == "read") figure = bench::sequentialReadGBs();
+        if (kind == "update") figure = bench::randomUpdateNs(sized(static_cast<size_t>(size)), sized(size_t{10000000}));
+        else if (kind == "load") figure = bench::randomLoadNs(sized(static_cast<size_t>(size)), sized(size_t{8000000}));
+        else if (kind == "read") figure = bench::sequentialReadGBs(sized(size_t{512} << 20));
         else figure = bench::divisionNs(static_cast<int32_t>(size));
     }
     state.counters[std::string(what) == "read" ? "GB_per_s" : "ns_each"] = figure;
 }
 
+// Timed for at least a second each, or once in the quick mode.
+void registerBenchmarks()
+{
+    const bool quick = quickMode();
+    const auto timed = [quick](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond);
+        if (quick) b->Iterations(1);
+        else b->MinTime(1.0);
+    };
+    const auto once = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(1); };
+    once(benchmark::RegisterBenchmark("limitBench/divide_1_lane", limitBench, "divide", 1));
+    once(benchmark::RegisterBenchmark("limitBench/divide_widest_lanes", limitBench, "divide", widestLanes()));
+    once(benchmark::RegisterBenchmark("limitBench/sequential_read", limitBench, "read", 0));
+    once(benchmark::RegisterBenchmark("limitBench/load_over_3x16_bins_of_2e5_rows", limitBench, "load", 2e5 * 48 * 8));
+    once(benchmark::RegisterBenchmark("limitBench/load_over_216_bins_of_5e4_rows", limitBench, "load", 5e4 * 216 * 8));
+    once(benchmark::RegisterBenchmark("limitBench/update_over_1e6", limitBench, "update", 1e6));
+    once(benchmark::RegisterBenchmark("limitBench/update_over_1e8", limitBench, "update", 1e8));
+    timed(benchmark::RegisterBenchmark("scoreLinksBench/random_3x16", scoreLinksBench, Ids::random, false));
+    timed(benchmark::RegisterBenchmark("scoreLinksBench/grid_3x16", scoreLinksBench, Ids::grid, false));
+    timed(benchmark::RegisterBenchmark("scoreLinksBench/random_200_16", scoreLinksBench, Ids::random, true));
+    timed(benchmark::RegisterBenchmark("scoreLinksBench/grid_200_16", scoreLinksBench, Ids::grid, true));
+    timed(benchmark::RegisterBenchmark("scatterAddBench/into_1e6", scatterAddBench, int64_t{1000000}));
+    timed(benchmark::RegisterBenchmark("scatterAddBench/into_1e8", scatterAddBench, int64_t{100000000}));
+    timed(benchmark::RegisterBenchmark("mergeBench/quota_random", mergeBench<QuotaRule>, Ids::random,
+                                       QuotaRule{INFINITY}, 0.0));
+    timed(benchmark::RegisterBenchmark("mergeBench/alike_random", mergeBench<AlikeRule>, Ids::random,
+                                       AlikeRule{1.0, false}, 0.0));
+    timed(benchmark::RegisterBenchmark("mergeBench/minor_random", mergeBench<MinorRule>, Ids::random,
+                                       MinorRule{5.0, 3.0, 3.0, 3.0}, 0.0));
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(limitBench, divide_1_lane, "divide", 1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, divide_widest_lanes, "divide", widestLanes())->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, sequential_read, "read", 0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, load_over_3x16_bins_of_2e5_rows, "load", 2e5 * 48 * 8)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, load_over_216_bins_of_5e4_rows, "load", 5e4 * 216 * 8)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, update_over_1e6, "update", 1e6)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(limitBench, update_over_1e8, "update", 1e8)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(scoreLinksBench, random_3x16, Ids::random, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(scoreLinksBench, grid_3x16, Ids::grid, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(scoreLinksBench, random_200_16, Ids::random, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(scoreLinksBench, grid_200_16, Ids::grid, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(scatterAddBench, into_1e6, 1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(scatterAddBench, into_1e8, 100000000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(mergeBench, quota_random, Ids::random, QuotaRule{INFINITY}, 0.0)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(mergeBench, alike_random, Ids::random, (AlikeRule{1.0, false}), 0.0)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(mergeBench, minor_random, Ids::random, (MinorRule{5.0, 3.0, 3.0, 3.0}), 0.0)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

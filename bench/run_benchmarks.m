@@ -11,15 +11,31 @@ function run_benchmarks (varargin)
   % Run through `make bench`, which puts both MEX folders on the path; the
   % arguments pick sections ('scoreLinks', 'pipeline', 'scatterAdd', 'merge',
   % 'nowork'), all of them by default.
+  % The chosen sections first run once on tiny sizes, their output held
+  % back, so that a case that no longer runs fails in seconds rather than
+  % after minutes of the others. With REGIONFUSE_BENCH_QUICK set
+  % (bench_quick), that tiny run is all there is, its output shown.
+  known = {'scoreLinks', 'pipeline', 'scatterAdd', 'merge', 'nowork'};
   sections = varargin;
   if (isempty (sections))
-    sections = {'scoreLinks', 'pipeline', 'scatterAdd', 'merge', 'nowork'};
+    sections = known;
+  end
+  unknown = sections(! cellfun (@(s) ischar (s) && any (strcmp (s, known)), sections));
+  if (! isempty (unknown))
+    error ('run_benchmarks: the sections are %s, not %s', strjoin (known, ', '), ...
+           strjoin (cellfun (@(s) strtrim (disp (s)), unknown, 'UniformOutput', false), ', '));
+  end
+  if (! bench_quick ())
+    tiny_run (sections);
   end
   rand ('state', 42);
   [~, load] = system ('cut -d" " -f1-3 /proc/loadavg');
   printf ('Octave %s on %s, %d cores, load average %s\n', version (), cpu_model (), nproc (), strtrim (load));
   printf ('medians of %d rounds (%d for the Octave idioms of scoreLinks); ratio = alternative / plug-in\n', ...
           rounds ('all'), rounds ('idiom'));
+  if (bench_quick ())
+    printf ('quick mode (REGIONFUSE_BENCH_QUICK): every case once on tiny sizes; the figures mean nothing\n');
+  end
   summary ('reset');
   limits = machine_limits ();
 
@@ -28,11 +44,11 @@ function run_benchmarks (varargin)
     % 10 of 200 non-zero), as a region's colour histogram has them; and a
     % NODES of 2000 regions that the caches hold, against the arithmetic alone
     for hist = {'dense', 'counts'}
-      bench_score_links ('random', 1e6, 2e5, [14 29; 30 45; 46 61], hist{1}, limits);
-      bench_score_links ('grid', 1e6, 2e5, [14 29; 30 45; 46 61], hist{1}, limits);
-      bench_score_links ('random', 2e5, 5e4, [14 213; 214 229], hist{1}, limits);
-      bench_score_links ('grid', 2e5, 5e4, [14 213; 214 229], hist{1}, limits);
-      bench_score_links ('random', 1e6, 2e3, [14 29; 30 45; 46 61], hist{1}, limits);
+      bench_score_links ('random', sized (1e6), sized (2e5), [14 29; 30 45; 46 61], hist{1}, limits);
+      bench_score_links ('grid', sized (1e6), sized (2e5), [14 29; 30 45; 46 61], hist{1}, limits);
+      bench_score_links ('random', sized (2e5), sized (5e4), [14 213; 214 229], hist{1}, limits);
+      bench_score_links ('grid', sized (2e5), sized (5e4), [14 213; 214 229], hist{1}, limits);
+      bench_score_links ('random', sized (1e6), sized (2e3), [14 29; 30 45; 46 61], hist{1}, limits);
     end
   end
 
@@ -41,13 +57,13 @@ function run_benchmarks (varargin)
   end
 
   if (any (strcmp (sections, 'scatterAdd')))
-    bench_scatter_add (1e7, 1e6, 1.5, limits);
-    bench_scatter_add (1e7, 1e8, 20, limits);
+    bench_scatter_add (sized (1e7), sized (1e6), 1.5, limits);
+    bench_scatter_add (sized (1e7), sized (1e8), 20, limits);
   end
 
   if (any (strcmp (sections, 'merge')))
     for ids = {'random', 'grid'}
-      [E0, N0, P0] = make_graph (1e6, 2e5, 48, ids{1});
+      [E0, N0, P0] = make_graph (sized (1e6), sized (2e5), 48, ids{1});
       bench_merge ('fuseQuotaRegions', {Inf, 0}, 'MAX_MERGES Inf', ids{1}, E0, N0, P0);
       bench_merge ('fuseAlikeRegions', {1, 0, false}, 'SCALE 1', ids{1}, E0, N0, P0);
       bench_merge ('fuseMinorRegions', {5, 3, 3, 3, 0}, 'minimums 5, 3, 3, 3', ids{1}, E0, N0, P0);
@@ -108,11 +124,43 @@ function report_limit (title, plugin_seconds, limit_seconds, what)
 end
 
 function n = rounds (kind)
-  if (strcmp (kind, 'idiom'))
+  if (bench_quick ())
+    n = 1;
+  elseif (strcmp (kind, 'idiom'))
     n = 3;
   else
     n = 5;
   end
+end
+
+% A case's count of edges, regions or values: a thousandth of it in the
+% quick mode (at least 20).
+function n = sized (n)
+  if (bench_quick ())
+    n = max (20, round (n / 1000));
+  end
+end
+
+% The sections once on tiny sizes, their output held back; an error names
+% the case and ends the run before the long work.
+function tiny_run (sections)
+  before = getenv ('REGIONFUSE_BENCH_QUICK');
+  restore = onCleanup (@() setenv ('REGIONFUSE_BENCH_QUICK', before));
+  setenv ('REGIONFUSE_BENCH_QUICK', '1');
+  printf ('Each section once on tiny sizes first ... ');
+  fflush (stdout);
+  started = tic;
+  try
+    evalc ('run_benchmarks (sections{:})');
+  catch err
+    printf ('failed\n');
+    stack = '';
+    if (! isempty (err.stack))
+      stack = sprintf (' (%s, line %d)', err.stack(1).name, err.stack(1).line);
+    end
+    error ('run_benchmarks: a case fails on tiny sizes, before the long run: %s%s', err.message, stack);
+  end
+  printf ('ran in %.1f s\n', toc (started));
 end
 
 function s = cpu_model ()
@@ -153,6 +201,8 @@ function report (title, checks, names, seconds, per_unit, unit, targets)
   for k = 1:size (checks, 1)
     if (checks{k, 2})
       printf ('  bit-identical: %s\n', checks{k, 1});
+    elseif (bench_quick ())
+      error ('run_benchmarks: %s: DIFFERENT: %s', title, checks{k, 1});
     else
       printf ('  DIFFERENT: %s\n', checks{k, 1});
     end
@@ -452,23 +502,25 @@ end
 % Calls with nothing to do, on arrays of 1e8 elements: they cost their checks
 % only, since no array is copied.
 function bench_no_work ()
-  printf ('\nCalls with no work on arrays of 1e8 elements (each must stay under 1 ms)\n');
-  TARGET = zeros (1e8, 1);
+  elements = count_text (sized (1e8));
+  printf ('\nCalls with no work on arrays of %s elements (each must stay under 1 ms)\n', elements);
+  TARGET = zeros (sized (1e8), 1);
   empty = zeros (0, 1);
-  no_work_row ('scatterAdd, no values, TARGET of 1e8 elements', @() scatterAdd (TARGET, empty, empty));
+  no_work_row (['scatterAdd, no values, TARGET of ' elements ' elements'], @() scatterAdd (TARGET, empty, empty));
   clear TARGET;
-  NODES = zeros (2e6, 50);
+  R = sized (2e6);
+  NODES = zeros (R, 50);
   NODES(:, 2) = 1;
-  PARENTS = zeros (2e6, 1);
-  PARENTS(:) = 1:2e6;
+  PARENTS = zeros (R, 1);
+  PARENTS(:) = 1:R;
   EDGES = zeros (0, 3);
-  no_work_row ('scoreLinks, no edges, NODES of 1e8 elements', @() scoreLinks (EDGES, NODES, [14 29]));
-  EDGES = ones (1e6, 3);
-  no_work_row ('fuseQuotaRegions, MIN_NODES Inf, NODES of 1e8 elements', ...
+  no_work_row (['scoreLinks, no edges, NODES of ' elements ' elements'], @() scoreLinks (EDGES, NODES, [14 29]));
+  EDGES = ones (sized (1e6), 3);
+  no_work_row (['fuseQuotaRegions, MIN_NODES Inf, NODES of ' elements ' elements'], ...
                @() fuseQuotaRegions (EDGES, NODES, PARENTS, Inf, Inf));
-  no_work_row ('fuseAlikeRegions, MIN_NODES Inf, NODES of 1e8 elements', ...
+  no_work_row (['fuseAlikeRegions, MIN_NODES Inf, NODES of ' elements ' elements'], ...
                @() fuseAlikeRegions (EDGES, NODES, PARENTS, 1, Inf, false));
-  no_work_row ('fuseMinorRegions, minimums 1, NODES of 1e8 elements', ...
+  no_work_row (['fuseMinorRegions, minimums 1, NODES of ' elements ' elements'], ...
                @() fuseMinorRegions (EDGES, NODES, PARENTS, 1, 1, 1, 1, 0));
 end
 

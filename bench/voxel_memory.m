@@ -10,16 +10,30 @@ function voxel_memory(mode, frames, width)
 %   768x576) at WIDTH pixels (0: full size), or a generated clip of that
 %   size when the video is not on this machine. Run each mode in an Octave
 %   process of its own (make bench-memory does): the peak is the process's.
+%   In the quick mode (bench_quick), 3 frames of a generated clip of 48x36.
 if nargin < 1, mode = 'lean'; end
 if nargin < 2, frames = 40; end
 if nargin < 3, width = 0; end
+% Checked before the features of a large clip are made.
+modes = {'lean', 'whole', 'supervoxels', 'pipeline'};
+if ~ischar(mode) || ~any(strcmp(mode, modes))
+  error('bench:mode', 'MODE is %s, not %s', strjoin(modes, ', '), disp_text(mode));
+end
+if ~whole_number(frames) || frames < 1 || ~whole_number(width) || width < 0
+  error('bench:size', 'FRAMES must be a whole number above 0 and WIDTH one of 0 or more');
+end
+quick = bench_quick();
+if quick
+  frames = 3;
+  width = 48;
+end
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', 'examples', 'demo'));
 addpath(fullfile(here, '..', 'examples', 'pipeline'));
 p = segmentation_defaults();
 
 sample = '/usr/share/doc/opencv-doc/examples/data/vtest.avi';
-if exist(sample, 'file') == 2
+if exist(sample, 'file') == 2 && ~quick
   clip = open_frames(sample, frames, width);
   video = clip.read(1, clip.frames);
   what = 'vtest.avi';
@@ -67,8 +81,6 @@ switch mode
   case 'pipeline'
     result = segment_video(video, p);
     count = result.levels(1).count;
-  otherwise
-    error('bench:mode', 'MODE is lean, whole, supervoxels or pipeline, not %s', mode);
 end
 seconds = toc(started);
 peak = process_memory();
@@ -98,6 +110,18 @@ function text = fileread_or(name, fallback)
 text = fallback;
 if exist(name, 'file') == 2
   text = fileread(name);
+end
+end
+
+function ok = whole_number(x)
+ok = isnumeric(x) && isscalar(x) && isreal(x) && x == round(x);
+end
+
+function text = disp_text(x)
+if ischar(x)
+  text = x;
+else
+  text = strtrim(disp(x));
 end
 end
 

@@ -8,16 +8,36 @@ function window_agreement(frames, width, window, overlap)
 %   from one frame to the next, the share whose id the windows keep too:
 %   at the cuts, and at the other frames (what the windows' own
 %   segmentations differ by anyway). Without carried ids the share at the
-%   cuts would be 0.
+%   cuts would be 0. Without vtest.avi (Debian's opencv-doc), a generated
+%   clip of that size; in the quick mode (bench_quick), 12 frames of 32x24
+%   in windows of 6 that overlap by 2.
 if nargin < 1, frames = 120; end
 if nargin < 2, width = 320; end
 if nargin < 3, window = 40; end
 if nargin < 4, overlap = 8; end
+% Checked before the long runs.
+counts = [frames width window overlap];
+if ~isnumeric(counts) || numel(counts) ~= 4 || any(counts ~= round(counts)) ...
+    || any(counts(1:3) < 1) || overlap < 0 || overlap >= window
+  error('bench:windows', ['FRAMES, WIDTH and WINDOW must be whole numbers above 0, ' ...
+                          'OVERLAP one of 0 or more below WINDOW']);
+end
+if bench_quick()
+  [frames, width, window, overlap] = deal(12, 32, 6, 2);
+end
 here = fileparts(mfilename('fullpath'));
 addpath(fullfile(here, '..', 'examples', 'demo'));
 addpath(fullfile(here, '..', 'examples', 'pipeline'));
-clip = open_frames('/usr/share/doc/opencv-doc/examples/data/vtest.avi', frames, width);
-video = clip.read(1, clip.frames);
+sample = '/usr/share/doc/opencv-doc/examples/data/vtest.avi';
+if exist(sample, 'file') == 2 && ~bench_quick()
+  clip = open_frames(sample, frames, width);
+  video = clip.read(1, clip.frames);
+  clear clip;
+else
+  clip = make_clip(struct('frames', frames, 'height', round(width * 3 / 4), 'width', width));
+  video = clip.video;
+  clear clip;
+end
 p = segmentation_defaults();
 started = tic;
 whole = segment_video(video, p);

@@ -61,6 +61,9 @@ if exist('fuseAlikeRegions', 'file') ~= 3
   error('demo:plugins', ['The regionfuse plug-ins are not on the path: build them ' ...
                          'with make, then addpath(''build/mex'').']);
 end
+% Found now rather than after the whole segmentation: a folder that cannot
+% take the pictures.
+writable_folder(output_folder);
 params = segmentation_defaults();
 total = tic;
 stage();
@@ -89,6 +92,10 @@ else
     window = max(2 * opts.OVERLAP + 1, floor(opts.MEMORY * 2^30 / (BYTES_PER_VOXEL * H * W)));
   end
   windowed = T > window;
+  overlap = min(opts.OVERLAP, window - 1);   % two windows share less than a window
+  if windowed
+    writable_folder(fullfile(output_folder, 'levels'));
+  end
   if ~windowed
     video = clip.read(1, T);
     clear clip;               % the decoded copy on disk is no longer needed
@@ -100,11 +107,15 @@ frames = unique(round(linspace(1, T, min(SHOW_FRAMES, T))));
 middle = ceil(T / 2);
 numbers = 1:T;                % frame numbers of the frames in VIDEO
 if windowed
-  say(['  note: %d frames in windows of %d that overlap by %d (WINDOW=%d, OVERLAP=%d; ' ...
-       'WINDOW=0 fits them to MEMORY=%g GB); levels go to %s\n'], T, min(window, T), ...
-      opts.OVERLAP, opts.WINDOW, opts.OVERLAP, opts.MEMORY, fullfile(output_folder, 'levels'));
+  lowered = '';
+  if overlap < opts.OVERLAP
+    lowered = sprintf(', at most WINDOW-1 = %d', overlap);
+  end
+  say(['  note: %d frames in windows of %d that overlap by %d (WINDOW=%d, OVERLAP=%d%s; ' ...
+       'WINDOW=0 fits them to MEMORY=%g GB); levels go to %s\n'], T, window, overlap, ...
+      opts.WINDOW, opts.OVERLAP, lowered, opts.MEMORY, fullfile(output_folder, 'levels'));
   numbers = unique([frames middle]);
-  result = segment_windows(clip, params, struct('window', window, 'overlap', opts.OVERLAP, ...
+  result = segment_windows(clip, params, struct('window', window, 'overlap', overlap, ...
                                                 'out', fullfile(output_folder, 'levels'), ...
                                                 'keep', numbers), @stage);
   % The pictures need only the frames they show.
@@ -133,9 +144,6 @@ if ~isempty(truth)
 end
 
 started = tic;
-if exist(output_folder, 'dir') ~= 7
-  mkdir(output_folder);
-end
 shown = unique(round(linspace(1, numel(levels), min(SHOW_LEVELS, numel(levels)))));
 columns = struct('title', {'input'}, 'ids', {[]});
 if ~isempty(truth)
@@ -243,6 +251,35 @@ for k = 1:2:numel(args)
   end
   opts.(name) = value;
 end
+end
+
+function writable_folder(folder)
+% FOLDER made when missing, then a file written into it and removed.
+if exist(folder, 'file') && exist(folder, 'dir') ~= 7
+  error('demo:out', 'OUT cannot be written: %s is a file, not a folder', folder);
+end
+if exist(folder, 'dir') ~= 7
+  [made, why] = mkdir(folder);
+  if ~made
+    % mkdir says "File exists" when a folder on the way is a file: name it.
+    above = fileparts(folder);
+    while ~isempty(above) && ~exist(above, 'file') && ~strcmp(above, fileparts(above))
+      above = fileparts(above);
+    end
+    if exist(above, 'file') && exist(above, 'dir') ~= 7
+      why = sprintf('%s is a file, not a folder', above);
+    end
+    error('demo:out', 'OUT cannot be written: %s (%s)', folder, why);
+  end
+end
+[~, name] = fileparts(tempname());
+probe = fullfile(folder, ['.write-test-' name]);
+[fid, why] = fopen(probe, 'w');
+if fid < 0
+  error('demo:out', 'OUT cannot be written: %s (%s)', folder, why);
+end
+fclose(fid);
+delete(probe);
 end
 
 function column = level_column(level, k)

@@ -105,13 +105,24 @@ need_tool('ffprobe');
 need_tool('ffmpeg');
 input = ['file:' absolute(path)];
 [status, text] = system(['ffprobe -v error -select_streams v:0 -count_packets ' ...
-                         '-show_entries stream=width,height,nb_read_packets ' ...
-                         '-of default=noprint_wrappers=1 ' shell_quote(input)]);
+                         '-show_entries stream=width,height,nb_read_packets,nb_frames' ...
+                         ':stream_side_data=rotation:stream_tags=rotate ' ...
+                         '-of default=noprint_wrappers=1 ' shell_quote(input) ' 2>&1']);
 w = probed(text, 'width');
 h = probed(text, 'height');
 available = probed(text, 'nb_read_packets');
+listed = probed(text, 'nb_frames');
 if status ~= 0 || isnan(w) || isnan(h)
-  error('demo:frames', 'ffmpeg cannot read a video in %s', path);
+  error('demo:frames', 'ffmpeg cannot read a video in %s%s', path, reported(text));
+end
+% The probe gives the size as stored; ffmpeg turns the frames as players
+% show them, so a quarter turn (phones tag their videos so) swaps the sides.
+turn = probed(text, 'rotation');
+if isnan(turn)
+  turn = probed(text, 'TAG:rotate');
+end
+if mod(turn, 180) == 90
+  [w, h] = deal(h, w);
 end
 [clip.height, clip.width] = shrunk_size(h, w, max_width);
 filter = '';
@@ -124,24 +135,67 @@ if isfinite(max_frames)
 end
 raw = [tempname() '.rgb'];
 holder = temporary_file(raw);
-command = ['ffmpeg -nostdin -hide_banner -loglevel error -stats -i ' shell_quote(input) ...
+% ffmpeg's messages go to the terminal as before (its progress among them)
+% and to a file, so that a failure can say what ffmpeg said.
+log_file = [tempname() '.log'];
+log_holder = temporary_file(log_file);
+exit_file = [tempname() '.status'];
+exit_holder = temporary_file(exit_file);
+command = ['{ ffmpeg -nostdin -hide_banner -loglevel error -stats -i ' shell_quote(input) ...
            ' -map 0:v:0 -vsync passthrough ' limit filter ...
-           '-f rawvideo -pix_fmt rgb24 -y ' shell_quote(raw)];
-if system(command) ~= 0
-  error('demo:frames', 'ffmpeg could not decode %s', path);
+           '-f rawvideo -pix_fmt rgb24 -y ' shell_quote(raw) ' 2>&1; echo $? > ' shell_quote(exit_file) ...
+           '; } | tee ' shell_quote(log_file) ' >&2'];
+system(command);
+said = '';
+if exist(log_file, 'file') == 2
+  said = fileread(log_file);
+end
+if exist(exit_file, 'file') ~= 2 || ~strcmp(strtrim(fileread(exit_file)), '0')
+  error('demo:frames', 'ffmpeg could not decode %s%s', path, reported(said));
 end
 info = dir(raw);
 bytes_per_frame = 3 * clip.width * clip.height;
 clip.frames = floor(info.bytes / bytes_per_frame);
 if clip.frames < 1
-  error('demo:frames', 'No frames decoded from %s', path);
+  error('demo:frames', 'No frames decoded from %s%s', path, reported(said));
 end
 if isnan(available)
   available = clip.frames;
 end
 clip.what = path;
-clip.notes = cap_notes(available, clip.frames, 'frames', w, h, max_width);
+clip.notes = {};
+% Fewer frames than the file holds and than asked for: it ended early.
+expected = max(available, listed);
+if clip.frames < min(expected, max_frames)
+  clip.notes{end + 1} = sprintf(['the video ended early or failed to decode after frame %d ' ...
+                                 'of %d%s'], clip.frames, expected, reported(said));
+  available = clip.frames;
+end
+clip.notes = [clip.notes, cap_notes(available, clip.frames, 'frames', w, h, max_width)];
 clip.read = @(a, b) read_raw(holder, raw, a, b, clip.height, clip.width);
+end
+
+function text = reported(messages)
+% What ffmpeg or ffprobe said, its errors only, on one line: ': ...', or a
+% note that it said nothing. ffmpeg's own verdicts (no [decoder] prefix)
+% come first; a message repeated at other offsets counts once.
+lines = strtrim(strsplit(messages, {sprintf('\r'), sprintf('\n')}));
+lines = lines(~cellfun(@isempty, lines));
+lines = lines(cellfun(@isempty, regexp(lines, '^[A-Za-z_:]+=', 'once')));
+lines = regexprep(lines, ' @ 0x[0-9a-fA-F]+\]', ']');
+keys = regexprep(lines, '0x[0-9a-fA-F]+', '0x');
+[~, first] = unique(keys, 'first');
+lines = lines(sort(first));
+own = cellfun(@isempty, regexp(lines, '^\[', 'once'));
+lines = [lines(own), lines(~own)];
+if isempty(lines)
+  text = ' (ffmpeg reported no error)';
+else
+  text = [': ' strjoin(lines(1:min(end, 3)), '; ')];
+  if numel(lines) > 3
+    text = sprintf('%s (and %d more)', text, numel(lines) - 3);
+  end
+end
 end
 
 function video = read_raw(~, raw, first, last, h, w)
@@ -186,7 +240,7 @@ end
 
 function v = probed(text, name)
 v = NaN;
-found = regexp(text, ['^' name '=(\d+)'], 'tokens', 'once', 'lineanchors');
+found = regexp(text, ['^' name '=(-?\d+)'], 'tokens', 'once', 'lineanchors');
 if ~isempty(found)
   v = str2double(found{1});
 end

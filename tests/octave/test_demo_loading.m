@@ -64,6 +64,56 @@ function test_demo_loading ()
                        strjoin (clip.notes, '\n  ')), ...
               isequal (size (clip.read (1, clip.frames)), [3 4 3 3]) && isequal (clip.notes, stated));
     clear restore;
+
+    % Phone videos carry a quarter turn: read upright, as players show them,
+    % the frames of the untagged video turned.
+    wide = fullfile (root, 'wide.mp4');
+    turned = fullfile (root, 'turned.mp4');
+    ffmpeg (['-f lavfi -i testsrc=size=96x48:rate=10 -frames:v 12 -pix_fmt yuv420p'], wide);
+    ffmpeg (sprintf ('-i ''%s'' -c copy -metadata:s:v:0 rotate=90', wide), turned);
+    stored = open_frames (wide, 0, 0).read (1, 12);
+    clip = open_frames (turned, 0, 0);
+    got = clip.read (1, clip.frames);
+    quarter = {permute(stored(end:-1:1, :, :, :), [2 1 3 4]), permute(stored(:, end:-1:1, :, :), [2 1 3 4])};
+    rf_check (sprintf ('video turned a quarter: 12 frames of 48x96, upright (%s)', mat2str (size (got))), ...
+              isequal ([clip.frames clip.width clip.height], [12 48 96]) && isequal (size (got), [96 48 3 12]) ...
+              && any (cellfun (@(q) max (abs (q(:) - got(:))) < 0.05, quarter)) && isempty (clip.notes));
+    clip = open_frames (turned, 0, 24);
+    rf_check (sprintf ('video turned a quarter, shrunk: 24x48, the cap said of the upright size:\n  %s', ...
+                       strjoin (clip.notes, '\n  ')), isequal (size (clip.read (1, 2)), [48 24 3 2]) ...
+              && isequal (clip.notes, {'shrunk 48x96 to 24x48 (WIDTH=24; WIDTH=0 keeps the full size)'}));
+
+    % A file cut short keeps the frames before the cut and says so, with
+    % ffmpeg's error, not as a cap; a cap below the cut is a cap; a whole
+    % file says nothing. Cut before its index, it cannot be read at all.
+    whole = fullfile (root, 'whole.mp4');
+    cut = fullfile (root, 'cut.mp4');
+    forty = '-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 40 -pix_fmt yuv420p';
+    ffmpeg ([forty ' -movflags +faststart'], whole);
+    clip = open_frames (whole, 0, 0);
+    rf_check ('a whole mp4: all 40 frames, no note', clip.frames == 40 && isempty (clip.notes));
+    cut_short (whole, cut, 0.65);
+    clip = open_frames (cut, 40, 0);
+    note = sprintf ('the video ended early or failed to decode after frame %d of 40: ', clip.frames);
+    rf_check (sprintf ('a cut mp4: the frames before the cut, said with the error:\n  %s', ...
+                       strjoin (clip.notes, '\n  ')), ...
+              clip.frames >= 1 && clip.frames < 40 && numel (clip.notes) == 1 ...
+              && strncmp (clip.notes{1}, note, numel (note)) && numel (clip.notes{1}) > numel (note) + 10 ...
+              && isequal (size (clip.read (1, clip.frames)), [48 64 3 clip.frames]));
+    clip = open_frames (cut, 2, 0);
+    rf_check (sprintf ('a cut mp4 capped before the cut: the cap said (%s)', strjoin (clip.notes, '; ')), ...
+              clip.frames == 2 && numel (clip.notes) == 1 && strncmp (clip.notes{1}, 'kept the first 2 of', 19));
+    ffmpeg (forty, whole);     % the index at the end
+    cut_short (whole, cut, 0.65);
+    try
+      open_frames (cut, 0, 0);
+      message = '(no error)';
+    catch err
+      message = err.message;
+    end
+    rf_check (sprintf ('an mp4 cut before its index: cannot be read, and why (%s)', message), ...
+              strncmp (message, ['ffmpeg cannot read a video in ' cut ': '], numel (cut) + 32) ...
+              && ! isempty (strfind (message, 'moov atom not found')));
   else
     printf ('ffmpeg is not installed: the video cases are skipped\n');
   end
@@ -76,4 +126,22 @@ function test_demo_loading ()
   img = render_montage (big, columns, [1 2]);
   rf_check (sprintf ('montage of 5 columns of 768 px fits 1800 px (%d)', size (img, 2)), ...
             size (img, 2) <= 1800 && size (img, 2) > 1200);
+end
+
+function ffmpeg (arguments, out)
+  % OUT made by ffmpeg with ARGUMENTS; OUT holds no quote.
+  status = system (sprintf ('ffmpeg -nostdin -loglevel error %s -y ''%s''', arguments, out));
+  if status != 0
+    error ('test_demo_loading: ffmpeg could not make %s', out);
+  end
+end
+
+function cut_short (from, to, share)
+  % The first SHARE of the bytes of FROM, into TO.
+  fid = fopen (from, 'r');
+  bytes = fread (fid, Inf, 'uint8=>uint8');
+  fclose (fid);
+  fid = fopen (to, 'w');
+  fwrite (fid, bytes(1:round (share * end)), 'uint8');
+  fclose (fid);
 end
