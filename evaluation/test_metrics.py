@@ -160,7 +160,7 @@ class RegionsInTime(unittest.TestCase):
     def test_score_without_truth_leaves_out_the_truth_scores(self):
         labels = volume([[1, 2]])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)))
-        self.assertEqual(sorted(out), ['duration', 'edges', 'ev', 'largest', 'regions'])
+        self.assertEqual(sorted(out), ['disconnected', 'duration', 'edges', 'ev', 'largest', 'regions'])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)), truth=labels)
         self.assertEqual((out['ue'], out['br'], out['bp'], out['asa']), (0.0, 1.0, 1.0, 1.0))
 
