@@ -87,6 +87,8 @@ def shrink(frames, labels, width):
 
 
 def sorted_files(folder, suffix):
+    if not os.path.isdir(folder):
+        raise ValueError('%s is missing' % folder)
     return sorted(f for f in os.listdir(folder) if f.endswith(suffix))
 
 

@@ -21,7 +21,6 @@ it must.
 
 import argparse
 import concurrent.futures
-import datetime
 import hashlib
 import json
 import os
@@ -43,6 +42,7 @@ import baselines  # noqa: E402
 import clips  # noqa: E402
 import metrics  # noqa: E402
 import report  # noqa: E402
+import folders  # noqa: E402
 
 TOLERANCE = 2      # pixels within which boundary recall finds a boundary
 OCTAVE = ['octave-cli', '--no-gui', '--norc', '--no-history', '--quiet', '--no-window-system']
@@ -137,38 +137,6 @@ def motion_targets(video):
     flow = np.stack([cv2.calcOpticalFlowFarneback(a, b, None, 0.5, 3, 15, 3, 5, 1.2, 0)
                      for a, b in zip(grey[:-1], grey[1:])])
     return metrics.flow_targets(flow)
-
-
-def run_folder(root, now=None, commit=None, dirty=False):
-    """A new folder for this run under ROOT, named by date, time and commit
-    (2026-12-19-0950-ddbb44b, -dirty when the worktree has changes, -2, -3
-    when the name is taken), and ROOT/latest linked to it."""
-    now = now or datetime.datetime.now(datetime.timezone.utc)
-    name = '%s-%s%s' % (now.strftime('%Y-%m-%d-%H%M'), commit or 'nocommit', '-dirty' if dirty else '')
-    folder, k = os.path.join(root, name), 1
-    while os.path.exists(folder):
-        k += 1
-        folder = os.path.join(root, '%s-%d' % (name, k))
-    os.makedirs(folder)
-    latest = os.path.join(root, 'latest')
-    if os.path.islink(latest) or not os.path.exists(latest):
-        if os.path.islink(latest):
-            os.remove(latest)
-        os.symlink(os.path.basename(folder), latest)
-    return folder
-
-
-def git_commit():
-    """(short commit, whether the worktree has changes), or (None, False)
-    outside git."""
-    try:
-        commit = subprocess.run(['git', '-C', ROOT, 'rev-parse', '--short', 'HEAD'],
-                                capture_output=True, text=True, check=True).stdout.strip()
-        status = subprocess.run(['git', '-C', ROOT, 'status', '--porcelain', '--untracked-files=no'],
-                                capture_output=True, text=True, check=True).stdout
-        return commit, bool(status.strip())
-    except (OSError, subprocess.CalledProcessError):
-        return None, False
 
 
 def score(labels, clip):
@@ -318,8 +286,8 @@ def main():
     host = {'name': args.host, 'mex': mex_dir, 'pipeline': pipeline_dir,
             'build': os.path.abspath(args.build_dir)}
     os.makedirs(args.output, exist_ok=True)
-    commit, dirty = git_commit()
-    output = run_folder(args.output, commit=commit, dirty=dirty)
+    commit, dirty = folders.git_commit(ROOT)
+    output = folders.run_folder(args.output, commit=commit, dirty=dirty)
     pictures = os.path.join(output, 'pictures')
     os.makedirs(pictures)
     started = time.time()
