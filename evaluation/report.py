@@ -274,9 +274,10 @@ def save_grid(panels, titles, path, suptitle, columns):
     h, w = panels[0].shape[:2]
     scale = 1 / 100     # a pixel of the panel a pixel of the picture at 100 dpi
     title_lines = max(t.count('\n') + 1 for t in titles)
-    height = rows * (h * scale + 0.16 * title_lines + 0.16) + 0.5
-    figure, axes = plt.subplots(rows, columns, squeeze=False,
-                                figsize=(max(columns * (w * scale + 0.05) + 0.2, 6), height))
+    width = max(columns * (w * scale + 0.05) + 0.2, 6)     # room for the title
+    shown = ((width - 0.2) / columns - 0.05) * h / w        # a panel's height as drawn
+    height = rows * (shown + 0.16 * title_lines + 0.16) + 0.5
+    figure, axes = plt.subplots(rows, columns, squeeze=False, figsize=(width, height))
     for axis in axes.ravel():
         axis.axis('off')
     for axis, panel, title in zip(axes.ravel(), panels, titles):
