@@ -536,20 +536,40 @@ def goals(results, title):
               'Each level of the hierarchy is one threshold. ODS: one level index for every '
               'video of the dataset (a video with fewer levels stays at its coarsest), the '
               'counts summed over the videos, the index of the best F; OSS: each video at '
-              'its own best level, the counts summed. F (precision, recall; level).', '',
-              '| data | BPR ODS | BPR OSS | VPR ODS | VPR OSS |', '|---|---|---|---|---|']
+              'its own best level, the counts summed. F (precision, recall; level). Beside '
+              'the whole hierarchy, the pipeline at its compared levels only and the baselines '
+              'at the counts matched to them (of an interpolated pair, the run nearer in '
+              'count), each compared level one threshold, finest first.', '',
+              '| data | method | BPR ODS | BPR OSS | VPR ODS | VPR OSS |',
+              '|---|---|---|---|---|---|']
+
+    def thresholds(result, method):
+        if method == 'hierarchy':
+            return result['pipeline']
+        if method == 'pipeline':
+            return [result['pipeline'][k] for k in result['compared']]
+        return result['baselines'][method]
+
     for dataset, heading in DATASETS:
         group = [r for r in groups[dataset].values() if r['truth']]
         if not group:
             continue
-        cells = []
-        for key in ('boundary_counts', 'volume_counts'):
-            videos = [vsb_counts(r['pipeline'], key) for r in group]
-            f, p, r, k = metrics.ods(videos)
-            cells.append('%.3f (%.3f, %.3f; level %d)' % (f, p, r, k + 1))
-            _, (f, p, r) = metrics.oss(videos)
-            cells.append('%.3f (%.3f, %.3f)' % (f, p, r))
-        lines.append('| %s (%d) | %s |' % (heading, len(group), ' | '.join(cells)))
+        for method, label in (('hierarchy', 'pipeline, every level'),
+                              ('pipeline', 'pipeline, compared levels'),
+                              ('SLIC', 'SLIC-3D, matched'),
+                              ('Felzenszwalb', 'Felzenszwalb per frame, matched')):
+            levels = [thresholds(r, method) for r in group]
+            if not all(levels):
+                continue
+            cells = []
+            for key in ('boundary_counts', 'volume_counts'):
+                videos = [vsb_counts(l, key) for l in levels]
+                f, p, r, k = metrics.ods(videos)
+                cells.append('%.3f (%.3f, %.3f; %s %d)' % (
+                    f, p, r, 'level' if method == 'hierarchy' else 'compared', k + 1))
+                _, (f, p, r) = metrics.oss(videos)
+                cells.append('%.3f (%.3f, %.3f)' % (f, p, r))
+            lines.append('| %s (%d) | %s | %s |' % (heading, len(group), label, ' | '.join(cells)))
     lines += ['', 'Per video, at its own best level (OSS):', '',
               '| clip | BPR F (P, R; level) | VPR F (P, R; level) |', '|---|---|---|']
     for name, result in results.items():
