@@ -81,6 +81,9 @@ def table(results, title):
         lines.append('## %s: %s (pipeline %.1f s)' % (name, result['about'],
                                                      result.get('pipeline_seconds', 0)))
         lines.append('')
+        if result.get('truth_largest') is not None:
+            lines += ['The largest true segment holds %.0f %% of the voxels (the "largest" '
+                      'column\'s counterpart).' % (100 * result['truth_largest']), '']
         lines.append('| level | method | regions | ' + ' | '.join(h for _, h, _, _ in SCORES) + ' |')
         lines.append('|---:|---|---:|' + '---:|' * len(SCORES))
         for k, level in enumerate(result['pipeline']):
