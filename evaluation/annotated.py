@@ -139,7 +139,9 @@ def present(root=DATA):
 
 def annotated_clips(root=DATA, names=None, heldout=False, frames=FRAMES, width=WIDTH):
     """The default part (or with HELDOUT, the held-out part), or the clips
-    NAMES names from either. [] when the data are not on this machine."""
+    NAMES names from either, FRAMES frames each (CamVid's default stretch
+    at most up to the held-out one). [] when the data are not on this
+    machine."""
     if not present(root):
         return []
     if names is not None:
@@ -151,5 +153,7 @@ def annotated_clips(root=DATA, names=None, heldout=False, frames=FRAMES, width=W
         if reader == 'davis':
             out.append(davis_clip(root, sequence, start, frames, width, name))
         else:
-            out.append(camvid_clip(root, sequence, start, frames, width, name))
+            # the default stretch never runs into the held-out one
+            length = frames if start >= CAMVID_HELDOUT_START else min(frames, CAMVID_HELDOUT_START - start)
+            out.append(camvid_clip(root, sequence, start, length, width, name))
     return out

@@ -296,8 +296,7 @@ def main():
     if not args.heldout_real:
         for clip in clips.all_clips(args.seed, names, args.heldout, args.extra, args.unseen):
             CLIPS[clip['name']] = clip
-    real_names = names if names is None or not args.heldout_real else names
-    for clip in annotated.annotated_clips(args.data, real_names, args.heldout_real,
+    for clip in annotated.annotated_clips(args.data, names, args.heldout_real,
                                           args.real_frames, args.real_width):
         CLIPS[clip['name']] = clip
     if not annotated.present(args.data):

@@ -116,6 +116,15 @@ class Readers(unittest.TestCase):
         clips = annotated.annotated_clips(self.root, names=['camvid'], width=4)
         self.assertEqual([c['name'] for c in clips], ['camvid'])
         self.assertEqual(clips[0]['video'].shape, (2, 3, 4, 3))
+        # asked for more frames, the default stretch stops where the held-out
+        # one starts
+        saved = annotated.CAMVID_HELDOUT_START
+        try:
+            annotated.CAMVID_HELDOUT_START = 1
+            clips = annotated.annotated_clips(self.root, names=['camvid'], frames=40, width=4)
+            self.assertEqual(len(clips[0]['video']), 1)
+        finally:
+            annotated.CAMVID_HELDOUT_START = saved
         # the fixture lacks the held-out sequences and frames
         with self.assertRaises(ValueError):
             annotated.annotated_clips(self.root, heldout=True)
