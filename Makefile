@@ -9,7 +9,9 @@ OCTAVE_PACKAGES = octave octave-dev
 BUILD_PACKAGES = cmake g++ make libopencv-video-dev libhdf5-dev
 TEST_PACKAGES = googletest libgtest-dev python3-numpy python3-scipy
 PYTHON ?= /usr/bin/python3
-EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib ffmpeg opencv-doc
+# What make evaluate installs when missing: opencv-doc (328 MB) holds the
+# real videos; python3-opencv reads the annotated frames and gives the flow.
+EVALUATE_PACKAGES = python3-numpy python3-scipy python3-skimage python3-matplotlib python3-opencv ffmpeg opencv-doc
 # Octave's large arrays in transparent huge pages, where the kernel gives
 # them on request (madvise): the merging's lookups into a NODES of gigabytes
 # then miss the TLB far less, and fresh arrays fault in faster. A tunable
@@ -102,8 +104,10 @@ ffmpeg:
 	fi
 
 # The pipeline against SLIC and Felzenszwalb at matched region counts, on
-# generated clips with ground truth and a real video: a table and plots in
-# evaluation/output/ (a few minutes; see docs/evaluation.md).
+# generated clips with ground truth, annotated real video (../shared/data)
+# and real video without truth: the goals, tables, plots and pictures in a
+# folder of each run, evaluation/output/<date>-<commit>/ (evaluation/output/latest;
+# several minutes; see docs/evaluation.md).
 evaluate: build
 	@missing=""; for package in $(EVALUATE_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' \

@@ -122,9 +122,19 @@ def match_count(method, video, target, counts=None, tries=12):
 
 def interpolate(runs, target):
     """Scores at TARGET regions from the scores of one run, or linear in
-    log(count) between two runs on either side of it: [(count, scores)]."""
+    log(count) between two runs on either side of it: [(count, scores)].
+    What is not a number (the counts behind a score, a score per object, a
+    score that has no value) is the nearer run's."""
     if len(runs) == 1:
         return dict(runs[0][1])
     (c0, s0), (c1, s1) = runs
     w = (math.log(target) - math.log(c0)) / (math.log(c1) - math.log(c0))
-    return {key: s0[key] + w * (s1[key] - s0[key]) for key in s0}
+    nearer = s0 if w < 0.5 else s1
+    out = {}
+    for key, value in s0.items():
+        other = s1.get(key)
+        if all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in (value, other)):
+            out[key] = value + w * (other - value)
+        else:       # counts, a score per object, or none: the nearer run's
+            out[key] = nearer[key]
+    return out

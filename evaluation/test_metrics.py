@@ -160,9 +160,225 @@ class RegionsInTime(unittest.TestCase):
     def test_score_without_truth_leaves_out_the_truth_scores(self):
         labels = volume([[1, 2]])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)))
-        self.assertEqual(sorted(out), ['duration', 'edges', 'ev', 'largest', 'regions'])
+        self.assertEqual(sorted(out), ['disconnected', 'duration', 'edges', 'ev', 'largest', 'regions'])
         out = metrics.score(labels, np.zeros((1, 1, 2, 3)), truth=labels)
         self.assertEqual((out['ue'], out['br'], out['bp'], out['asa']), (0.0, 1.0, 1.0, 1.0))
+
+
+
+class UnlabelledVoxels(unittest.TestCase):
+    V = metrics.VOID
+    # left half segment 1, right half 2, the last column unlabelled
+    TRUTH = volume([[1, 1, 2, V], [1, 1, 2, V]])
+
+    def test_unlabelled_voxels_count_for_nothing(self):
+        # one region over the right half and the unlabelled column: it is
+        # clean where the truth says anything
+        labels = volume([[1, 1, 2, 2], [1, 1, 2, 2]])
+        self.assertAlmostEqual(metrics.undersegmentation_error(labels, self.TRUTH), 0.0)
+        self.assertAlmostEqual(metrics.achievable_accuracy(labels, self.TRUTH), 1.0)
+        self.assertEqual(metrics.best_iou(labels, self.TRUTH), {1: (1.0, 1), 2: (1.0, 2)})
+
+    def test_no_true_boundary_beside_unlabelled_pixels(self):
+        # the true boundary is column 1 only; column 2 borders the unlabelled
+        # column and is no boundary
+        self.assertEqual(np.count_nonzero(metrics.true_boundaries(self.TRUTH)), 2)
+
+    def test_region_boundaries_near_unlabelled_pixels_are_not_judged(self):
+        # 1 x 1 x 8: labelled 1 1 1 2 2 2, then two unlabelled pixels; the
+        # region boundary at column 6 lies beside them, the one at 0 is wrong
+        truth = volume([[1, 1, 1, 2, 2, 2, self.V, self.V]])
+        labels = volume([[1, 2, 2, 3, 3, 3, 3, 4]])
+        # region boundary pixels: 0, 2, 6; column 6 within 1 of void
+        hit, judged, found, total = metrics.boundary_counts(labels, truth, 1)
+        self.assertEqual((hit, judged, found, total), (1, 2, 1, 1))
+
+    def test_largest_share_and_segments_of_the_truth(self):
+        self.assertAlmostEqual(metrics.truth_largest_share(self.TRUTH), 4 / 8)
+        self.assertEqual(metrics.truth_segment_count(self.TRUTH), 2)
+
+
+class BoundaryF(unittest.TestCase):
+    # (what, (hit, judged, found, total), precision, recall, F)
+    CASES = [
+        ('perfect', (4, 4, 4, 4), 1.0, 1.0, 1.0),
+        ('half the region boundaries right, all found', (4, 8, 4, 4), 0.5, 1.0, 2 / 3),
+        ('nothing found', (0, 5, 0, 4), 0.0, 0.0, 0.0),
+        ('no region boundary: nothing drawn is wrong', (0, 0, 0, 4), 1.0, 0.0, 0.0),
+        ('no true boundary: every one is found', (0, 5, 0, 0), 0.0, 1.0, 0.0),
+    ]
+
+    def test_cases(self):
+        for what, counts, precision, recall, f in self.CASES:
+            with self.subTest(what):
+                got = metrics.precision_recall(counts)
+                for value, expected in zip(got, (precision, recall, f)):
+                    self.assertAlmostEqual(value, expected)
+
+    def test_f_of_a_segmentation(self):
+        # the truth's edge and a second one 4 pixels off (see BoundaryRecall)
+        labels = edge_at(2) + edge_at(6)
+        self.assertAlmostEqual(metrics.boundary_f(labels, BoundaryRecall.TRUTH, 1), 2 / 3)
+
+
+class BestIoU(unittest.TestCase):
+    # 1 x 2 x 4, the object (2) the right half
+    TRUTH = HALVES
+
+    # (what, labels, object's best IoU, the region that gives it)
+    CASES = [
+        ('the object itself', HALVES * 10, 1.0, 20),
+        ('one region for all', np.zeros((1, 2, 4), int), 0.5, 0),
+        # region 5: 3 of the object's 4 voxels and nothing else: 3 / 4
+        ('a region that misses one object voxel', volume([[0, 0, 0, 5], [0, 0, 5, 5]]), 3 / 4, 5),
+        ('two halves of the object: the larger', volume([[0, 0, 7, 8], [0, 0, 7, 7]]), 3 / 4, 7),
+    ]
+
+    def test_cases(self):
+        for what, labels, iou, region in self.CASES:
+            with self.subTest(what):
+                found = metrics.best_iou(labels, self.TRUTH, [2])
+                self.assertAlmostEqual(found[2][0], iou)
+                self.assertEqual(found[2][1], region)
+
+    def test_a_region_over_the_boundary(self):
+        # region 5 holds 3 object voxels and 1 background voxel: 3 / (4 + 4 - 3)
+        labels = volume([[0, 5, 5, 9], [0, 0, 5, 5]])
+        self.assertAlmostEqual(metrics.best_iou(labels, self.TRUTH, [2])[2][0], 3 / 5)
+
+    def test_iou_is_over_space_time(self):
+        # right in frame 0, the whole frame in frame 1: 4 / (8 + 4 - 4)
+        truth = np.concatenate([HALVES, HALVES])
+        labels = np.concatenate([HALVES, np.full_like(HALVES, 2)])
+        self.assertAlmostEqual(metrics.best_iou(labels, truth, [2])[2][0], 8 / 12)
+
+    def test_an_object_not_in_the_truth_is_left_out(self):
+        self.assertEqual(metrics.best_iou(HALVES, HALVES, [3]), {})
+
+
+def still(frames, h, w):
+    """Flow of no motion for FRAMES frames of H x W."""
+    return np.zeros((frames - 1, h, w, 2))
+
+
+class LabelConsistency(unittest.TestCase):
+    def test_flow_targets(self):
+        flow = np.zeros((1, 2, 3, 2))
+        flow[0, 0, 0] = [1.0, 1.0]      # (0, 0) to (1, 1): index 4
+        flow[0, 0, 1] = [0.4, -0.3]     # rounds to itself: index 1
+        flow[0, 1, 2] = [1.0, 0.0]      # out of the frame
+        targets = metrics.flow_targets(flow)
+        np.testing.assert_array_equal(targets, [[4, 1, 2, 3, 4, -1]])
+
+    # the object (2) in columns 1-2 of a 1 x 4 row, still; (what, labels of
+    # the two frames, consistency)
+    TRUTH = volume([[1, 2, 2, 1]], [[1, 2, 2, 1]])
+    CASES = [
+        ('regions that stay', volume([[1, 2, 2, 3]], [[1, 2, 2, 3]]), 1.0),
+        ('other label values, the same regions', volume([[1, 2, 2, 3]], [[1, 2, 2, 3]]) * 5, 1.0),
+        ('one object pixel changes region', volume([[1, 2, 2, 3]], [[1, 2, 4, 3]]), 0.5),
+        ('per frame labels never stay', metrics.per_frame_labels(volume([[1, 2, 2, 3]], [[1, 2, 2, 3]])), 0.0),
+        ('the background changing is not counted', volume([[1, 2, 2, 3]], [[7, 2, 2, 8]]), 1.0),
+    ]
+
+    def test_cases_of_a_still_object(self):
+        targets = metrics.flow_targets(still(2, 1, 4))
+        for what, labels, consistency in self.CASES:
+            with self.subTest(what):
+                self.assertAlmostEqual(
+                    metrics.label_consistency(labels, self.TRUTH, targets, [2]), consistency)
+
+    def test_motion_is_followed(self):
+        # the object moves one pixel right; its regions move with it
+        truth = volume([[1, 2, 2, 1, 1]], [[1, 1, 2, 2, 1]])
+        labels = volume([[1, 5, 6, 1, 1]], [[1, 1, 5, 6, 1]])
+        flow = np.zeros((1, 1, 5, 2))
+        flow[..., 0] = 1.0
+        targets = metrics.flow_targets(flow)
+        self.assertAlmostEqual(metrics.label_consistency(labels, truth, targets, [2]), 1.0)
+        # without the motion, neither object pixel lands on its region: (1, 1)
+        # lands on 1 (object, region 1 against 5), (1, 2) on 2 (object, 5 against 6)
+        self.assertAlmostEqual(
+            metrics.label_consistency(labels, truth, metrics.flow_targets(still(2, 1, 5)), [2]), 0.0)
+
+    def test_pixels_that_leave_the_object_or_the_frame_are_not_counted(self):
+        truth = volume([[2, 2, 1]], [[1, 2, 2]])
+        labels = volume([[1, 1, 3]], [[4, 4, 4]])
+        flow = np.zeros((1, 1, 3, 2))
+        flow[0, 0, 0, 0] = -1.0     # (0, 0) leaves the frame
+        # (0, 1) stays on the object at (0, 1): region 1 against 4
+        targets = metrics.flow_targets(flow)
+        self.assertAlmostEqual(metrics.label_consistency(labels, truth, targets, [2]), 0.0)
+        # nothing that qualifies: no figure
+        self.assertIsNone(metrics.label_consistency(labels, volume([[2, 1, 1]], [[1, 2, 2]]),
+                                                    metrics.flow_targets(still(2, 1, 3)), [2]))
+
+    def test_every_labelled_segment_by_default(self):
+        # background pixel (0, 3) changes region: 3 of 4 keep theirs
+        labels = volume([[1, 2, 2, 3]], [[1, 2, 2, 9]])
+        targets = metrics.flow_targets(still(2, 1, 4))
+        self.assertAlmostEqual(metrics.label_consistency(labels, self.TRUTH, targets), 3 / 4)
+
+
+class Connectivity(unittest.TestCase):
+    # (what, labels, regions not 6-connected)
+    CASES = [
+        ('one region', np.zeros((2, 3, 3), int), 0),
+        ('two pieces in one frame', volume([[1, 2, 1]]), 1),
+        ('touching only at a corner', volume([[1, 2], [2, 1]]), 2),
+        ('joined through the next frame', volume([[1, 2, 1]], [[1, 1, 1]]), 0),
+        ('apart in time', volume([[1, 1]], [[2, 2]], [[1, 1]]), 1),
+        # frame 0 has region 1 at the left, frame 1 at the right: they touch
+        # across time only diagonally
+        ('diagonal in time', volume([[1, 2]], [[2, 1]]), 2),
+    ]
+
+    def test_cases(self):
+        for what, labels, split in self.CASES:
+            with self.subTest(what):
+                self.assertEqual(metrics.disconnected_regions(labels), split)
+
+
+class VolumePrecisionRecall(unittest.TestCase):
+    # (what, labels, precision, recall) against HALVES: N 8, largest segment
+    # 4, 2 segments
+    CASES = [
+        ('the truth itself', HALVES, 1.0, 1.0),
+        # recall: each segment lies whole in the one region, (4 - 1) + (4 - 1) over 8 - 2
+        ('one region for all: precision 0', np.zeros((1, 2, 4), int), 0.0, 1.0),
+        ('one voxel a region: recall 0', np.arange(8).reshape(1, 2, 4), 1.0, 0.0),
+        # region 3: 4 left and 2 right voxels, region 4: 2 right; precision
+        # 4 + 2 - 4 over 8 - 4; recall (4 - 1) + (2 - 1) over 8 - 2
+        ('a region across the boundary', volume([[3, 3, 3, 4], [3, 3, 3, 4]]), (4 + 2 - 4) / 4, (4 - 1 + 2 - 1) / 6),
+    ]
+
+    def test_cases(self):
+        for what, labels, precision, recall in self.CASES:
+            with self.subTest(what):
+                p, r, _ = metrics.precision_recall(metrics.volume_counts(labels, HALVES))
+                self.assertAlmostEqual(p, precision)
+                self.assertAlmostEqual(r, recall)
+
+
+class OptimalScales(unittest.TestCase):
+    # two videos, counts (precision part, whole, recall part, whole) at each level
+    A = [(1, 2, 2, 2), (2, 2, 1, 2)]        # F 2/3 at both
+    B = [(0, 2, 2, 2), (2, 2, 2, 2), (2, 2, 0, 2)]     # F 0, 1, 0
+
+    def test_ods_sums_over_videos_at_one_level(self):
+        f, p, r, k = metrics.ods([self.A, self.B])
+        # level 0: (1, 4, 4, 4): P 1/4, R 1, F 0.4; level 1: (4, 4, 3, 4):
+        # F 6/7; level 2: A stays at its level 1, (4, 4, 1, 4): F 0.4
+        self.assertEqual(k, 1)
+        self.assertAlmostEqual(f, 6 / 7)
+        self.assertAlmostEqual((p, r), (1.0, 0.75))
+
+    def test_oss_takes_each_video_at_its_best(self):
+        each, (f, p, r) = metrics.oss([self.A, self.B])
+        self.assertEqual([e[3] for e in each], [0, 1])
+        self.assertAlmostEqual(each[1][0], 1.0)
+        # A at level 0 and B at level 1: (3, 4, 4, 4)
+        self.assertAlmostEqual(f, 2 * 0.75 / 1.75)
 
 
 if __name__ == '__main__':
