@@ -30,6 +30,7 @@ constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr int32_t kHistograms = 5;  // L*, a*, b*, motion, texture
+constexpr int32_t kMotion = 3;
 
 int32_t threadCount(int threads)
 {
@@ -185,29 +186,25 @@ void regionNeighbours(const Supervoxels& s, int threads, RegionGraphArrays& g)
     }
 }
 
-// The bins of frame t for every histogram, in Octave's pixel order (down
-// the columns, column after column): bins[k * pixels + p], 1-based.
+// The bins of frame t for every histogram, 1-based: bins[k * pixels + p]
+// for pixel p of the frame in Shape::index order.
 void frameBins(const Features& f, int32_t t, int32_t bins, std::vector<uint8_t>& out)
 {
-    const Shape& shape = f.colour.shape;
-    const size_t pixels = shape.pixels();
-    const size_t first = shape.index(t, 0, 0);
+    const size_t pixels = f.colour.shape.pixels();
+    const size_t first = f.colour.shape.index(t, 0, 0);
     const float* lab[3] = {f.colour.plane(0) + first, f.colour.plane(1) + first, f.colour.plane(2) + first};
     const float* u = f.flow.plane(0) + first;
     const float* v = f.flow.plane(1) + first;
     const float* gx = f.texture.plane(0) + first;
     const float* gy = f.texture.plane(1) + first;
     out.resize(pixels * kHistograms);
-    size_t p = 0;
-    for (int32_t x = 0; x < shape.width; ++x)
-        for (int32_t y = 0; y < shape.height; ++y, ++p) {
-            const size_t k = size_t(y) * shape.width + x;
-            for (int32_t c = 0; c < 3; ++c) out[c * pixels + p] = uint8_t(colourBin(lab[c][k], c, bins));
-            out[3 * pixels + p] =
-                uint8_t(directionBin(u[k], v[k], kFlowDirections, kTwoPi, kFlowStill, kFlowFast));
-            out[4 * pixels + p] =
-                uint8_t(directionBin(gx[k], gy[k], kTextureDirections, kPi, kTextureFlat, kTextureStrong));
-        }
+    for (int32_t c = 0; c < 3; ++c)
+        for (size_t p = 0; p < pixels; ++p) out[c * pixels + p] = uint8_t(colourBin(lab[c][p], c, bins));
+    for (size_t p = 0; p < pixels; ++p)
+        out[3 * pixels + p] = uint8_t(directionBin(u[p], v[p], kFlowDirections, kTwoPi, kFlowStill, kFlowFast));
+    for (size_t p = 0; p < pixels; ++p)
+        out[4 * pixels + p] =
+            uint8_t(directionBin(gx[p], gy[p], kTextureDirections, kPi, kTextureFlat, kTextureStrong));
 }
 
 // Bins of each histogram in NODES order: a motion or texture histogram has
@@ -260,45 +257,37 @@ RegionGraphArrays buildRegionGraph(const Supervoxels& s, const Features& f, cons
     }
 
     // The bins of a few frames at a time in parallel, then counted frame by
-    // frame in Octave's pixel order: the motion histogram adds fractional
-    // trust weights, whose sums depend on their order.
+    // frame. The motion histogram adds fractional trust weights, whose sums
+    // depend on their order: in Octave's pixel order (down the columns,
+    // column after column). The other counts are 1, exact in any order.
     const int32_t T = shape.frames;
     const size_t pixels = shape.pixels();
     const int32_t block = std::max(1, std::min(T, 2 * threadCount(threads)));
     std::vector<std::vector<uint8_t>> blockBins(block);
     std::vector<double*> histogram(H);
     for (int32_t k = 0; k < H; ++k) histogram[k] = g.nodes.data() + size_t(g.histColumns[k] - 2) * n;
-    std::vector<uint32_t> framePixelLabels(pixels);
     for (int32_t first = 0; first < T; first += block) {
         const int32_t frames = std::min(block, T - first);
         forEach(frames, threads, [&](int32_t b) { frameBins(f, first + b, bins, blockBins[b]); });
         for (int32_t b = 0; b < frames; ++b) {
-            const int32_t t = first + b;
-            const uint8_t* frame = blockBins[b].data();
-            const size_t firstVoxel = shape.index(t, 0, 0);
-            const float* trust = f.texture.plane(2) + firstVoxel;
-            size_t q = 0;
-            for (int32_t x = 0; x < shape.width; ++x)
-                for (int32_t y = 0; y < shape.height; ++y, ++q) {
-                    const uint32_t label = s.labels[firstVoxel + size_t(y) * shape.width + x];
-                    if (label < 1 || label > s.count)
-                        throw std::invalid_argument("region graph: a supervoxel label outside 1 to the count");
-                    framePixelLabels[q] = label - 1;
-                }
+            const size_t firstVoxel = shape.index(first + b, 0, 0);
+            const uint32_t* labels = s.labels.data() + firstVoxel;
+            for (size_t q = 0; q < pixels; ++q)
+                if (labels[q] < 1 || labels[q] > s.count)
+                    throw std::invalid_argument("region graph: a supervoxel label outside 1 to the count");
+            // Column-major position (bin - 1) * n + row, from each histogram's first column.
             for (int32_t k = 0; k < H; ++k) {
-                // Column-major position (bin - 1) * n + row, from the histogram's first column.
+                if (k == kMotion) continue;
                 double* column = histogram[k];
-                const uint8_t* kb = frame + size_t(k) * pixels;
-                if (k == 3) {
-                    q = 0;
-                    for (int32_t x = 0; x < shape.width; ++x)
-                        for (int32_t y = 0; y < shape.height; ++y, ++q)
-                            column[size_t(kb[q]) * n + framePixelLabels[q]] +=
-                                double(trust[size_t(y) * shape.width + x]);
-                } else {
-                    for (q = 0; q < pixels; ++q) column[size_t(kb[q]) * n + framePixelLabels[q]] += 1.0;
-                }
+                const uint8_t* kb = blockBins[b].data() + size_t(k) * pixels;
+                for (size_t q = 0; q < pixels; ++q) column[size_t(kb[q]) * n + (labels[q] - 1)] += 1.0;
             }
+            double* column = histogram[kMotion];
+            const uint8_t* kb = blockBins[b].data() + size_t(kMotion) * pixels;
+            const float* trust = f.texture.plane(2) + firstVoxel;
+            for (int32_t x = 0; x < shape.width; ++x)
+                for (size_t q = size_t(x); q < pixels; q += size_t(shape.width))
+                    column[size_t(kb[q]) * n + (labels[q] - 1)] += double(trust[q]);
         }
     }
     // Histograms over the region's size: a union's size-weighted mean is

@@ -1,9 +1,10 @@
-function dump_octave_levels(video, folder)
+function dump_octave_levels(video, folder, regions)
 % DUMP_OCTAVE_LEVELS  Runs the Octave pipeline (segment_video with
-%   segmentation_defaults) on VIDEO (height x width x 3 x frames, RGB in
+%   segmentation_defaults, and REGIONS when given and not 0) on VIDEO (height x width x 3 x frames, RGB in
 %   [0, 1]) and writes into FOLDER, as raw little-endian files that
 %   levels_equivalence reads, what stages 3 and 4 take and give:
-%     shape.txt      height width frames supervoxels levels, NODES columns
+%     shape.txt      height width frames supervoxels levels, NODES columns,
+%                    REGIONS (0: none)
 %     labels.u32     the supervoxels, frames x rows x columns, columns fastest
 %     colour.f32     L*, a*, b* of the frames (3 volumes), as Features::colour
 %     flow.f32       video_flow's x and y motion, as Features::flow
@@ -16,6 +17,12 @@ function dump_octave_levels(video, folder)
 %     seconds.txt    segment_video's stage times
 %   Needs build/mex and examples/pipeline on the path.
 p = segmentation_defaults();
+if nargin < 3
+  regions = 0;
+end
+if regions > 0
+  p.REGIONS = regions;
+end
 [H, W, ~, T] = size(video);
 r = segment_video(video, p);
 labels = double(r.levels(1).labels);
@@ -66,7 +73,7 @@ for k = 2:numel(r.levels)
 end
 put('levels.u32', levels(:), 'uint32');
 f = fopen(fullfile(folder, 'shape.txt'), 'w');
-fprintf(f, '%d %d %d %d %d %d\n', H, W, T, count, numel(r.levels) - 1, size(NODES, 2));
+fprintf(f, '%d %d %d %d %d %d %d\n', H, W, T, count, numel(r.levels) - 1, size(NODES, 2), regions);
 fclose(f);
 f = fopen(fullfile(folder, 'seconds.txt'), 'w');
 for k = 1:numel(r.times)

@@ -137,10 +137,10 @@ int main(int argc, char** argv)
     const bool requireIdentical = argc > 2 && std::strcmp(argv[2], "--identical") == 0;
     try {
         std::ifstream shapeFile(dir + "/shape.txt");
-        int32_t H = 0, W = 0, T = 0, columns = 0;
+        int32_t H = 0, W = 0, T = 0, columns = 0, regions = 0;
         uint32_t count = 0;
         size_t octaveLevels = 0;
-        if (!(shapeFile >> H >> W >> T >> count >> octaveLevels >> columns))
+        if (!(shapeFile >> H >> W >> T >> count >> octaveLevels >> columns >> regions))
             throw std::runtime_error("cannot read " + dir + "/shape.txt");
         const Shape shape{T, H, W};
         const Supervoxels s = supervoxelsOf(shape, readRaw<uint32_t>(dir + "/labels.u32", shape.voxels()), count);
@@ -148,7 +148,8 @@ int main(int argc, char** argv)
         f.colour = readVolume(dir + "/colour.f32", shape, 3);
         f.flow = readVolume(dir + "/flow.f32", shape, 2);
         f.texture = readVolume(dir + "/texture.f32", shape, 3);
-        const Parameters p;
+        Parameters p;
+        p.stop.regions = regions;
 
         RegionGraphArrays octave;
         octave.nodeRows = int32_t(count);
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
         for (uint32_t k = 0; k < count; ++k) octave.parents[k] = k + 1.0;
         const std::vector<uint32_t> octaveIds = readRaw<uint32_t>(dir + "/levels.u32", octaveLevels * count);
 
-        std::printf("%s: %d x %d x %d, %u supervoxels, %d adjacencies\n", dir.c_str(), T, H, W, count,
-                    octave.edgeRows);
+        std::printf("%s: %d x %d x %d, %u supervoxels, %d adjacencies, regions %d\n", dir.c_str(), T, H, W, count,
+                    octave.edgeRows, regions);
         auto started = std::chrono::steady_clock::now();
         const RegionGraphArrays ours = buildRegionGraph(s, f, p, 1);
         const double graphOne = seconds(started);
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
                     extentsDiffer += ours.nodes[size_t(c) * count + r] != octave.nodes[size_t(c) * count + r];
             std::printf("graph: %zu differing values in NODES columns 1 to 13\n", extentsDiffer);
             for (int32_t k = 0; k < histograms; ++k) {
-                size_t differ = 0, regions = 0;
+                size_t differ = 0, differing = 0;
                 double largest = 0;
                 for (uint32_t r = 0; r < count; ++r) {
                     bool any = false;
@@ -198,10 +199,10 @@ int main(int argc, char** argv)
                         if (a != b) ++differ, any = true;
                         largest = std::max(largest, std::abs(a - b));
                     }
-                    regions += any;
+                    differing += any;
                 }
                 std::printf("graph: %-7s %zu bins differ in %zu of %u regions, by at most %.3g\n",
-                            k < 5 ? names[k] : "?", differ, regions, count, largest);
+                            k < 5 ? names[k] : "?", differ, differing, count, largest);
             }
         }
 
