@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -41,6 +43,7 @@ int32_t threadCount(int threads)
 
 // Calls work(k) for k = 0 .. count - 1 on up to `threads` threads; each k
 // writes only what is its own, so the result does not depend on the count.
+// The first exception a worker meets is thrown again here.
 template <class Work>
 void forEach(int32_t count, int threads, const Work& work)
 {
@@ -50,13 +53,22 @@ void forEach(int32_t count, int threads, const Work& work)
         return;
     }
     std::atomic<int32_t> next{0};
+    std::mutex failing;
+    std::exception_ptr failure;
     auto run = [&] {
-        for (int32_t k = next++; k < count; k = next++) work(k);
+        try {
+            for (int32_t k = next++; k < count; k = next++) work(k);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failing);
+            if (!failure) failure = std::current_exception();
+            next = count;
+        }
     };
     std::vector<std::thread> pool;
     for (int32_t w = 1; w < workers; ++w) pool.emplace_back(run);
     run();
     for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Octave's mod(x, period) for the angle of atan2 and a period of pi or 2 pi:
@@ -79,19 +91,22 @@ int32_t directionBin(double x, double y, int32_t directions, double period, doub
     if (strength < low) return 1;
     int32_t sector = 1;
     if (directions > 1) {
+        // Not negative: the modulo's sign is the period's.
         const double turned = angleModulo(std::atan2(y, x), period) / period * directions;
-        const double whole = std::floor(turned);
-        if (!(whole == whole)) return 1;  // NaN motion counts as still
-        sector = static_cast<int32_t>(whole) % directions + 1;
+        if (!(turned >= 0.0)) return 1;  // NaN motion counts as still
+        sector = static_cast<int32_t>(turned) % directions + 1;
     }
     return 1 + sector + (strength > high ? directions : 0);
 }
 
+// floor((value - low) / (high - low) * bins) + 1 within 1 .. bins: past the
+// two ends no floor is needed, and a cast truncates what is not negative.
 int32_t colourBin(double value, int32_t c, int32_t bins)
 {
-    const double bin = std::floor((value - kColourLow[c]) / (kColourHigh[c] - kColourLow[c]) * bins) + 1.0;
-    if (!(bin >= 1.0)) return 1;  // NaN too, as Octave's max(1, NaN)
-    return bin > bins ? bins : static_cast<int32_t>(bin);
+    const double scaled = (value - kColourLow[c]) / (kColourHigh[c] - kColourLow[c]) * bins;
+    if (!(scaled >= 0.0)) return 1;  // NaN too, as Octave's max(1, NaN)
+    if (scaled >= bins) return bins;
+    return static_cast<int32_t>(scaled) + 1;
 }
 
 void requireShape(const Shape& a, const Shape& b, int32_t channels, int32_t needed, const char* what)
@@ -257,9 +272,10 @@ RegionGraphArrays buildRegionGraph(const Supervoxels& s, const Features& f, cons
     }
 
     // The bins of a few frames at a time in parallel, then counted frame by
-    // frame. The motion histogram adds fractional trust weights, whose sums
-    // depend on their order: in Octave's pixel order (down the columns,
-    // column after column). The other counts are 1, exact in any order.
+    // frame, one histogram a thread. The motion histogram adds fractional
+    // trust weights, whose sums depend on their order: in Octave's pixel
+    // order (down the columns, column after column). The other counts are
+    // 1, exact in any order.
     const int32_t T = shape.frames;
     const size_t pixels = shape.pixels();
     const int32_t block = std::max(1, std::min(T, 2 * threadCount(threads)));
@@ -275,20 +291,26 @@ RegionGraphArrays buildRegionGraph(const Supervoxels& s, const Features& f, cons
             for (size_t q = 0; q < pixels; ++q)
                 if (labels[q] < 1 || labels[q] > s.count)
                     throw std::invalid_argument("region graph: a supervoxel label outside 1 to the count");
-            // Column-major position (bin - 1) * n + row, from each histogram's first column.
-            for (int32_t k = 0; k < H; ++k) {
-                if (k == kMotion) continue;
-                double* column = histogram[k];
-                const uint8_t* kb = blockBins[b].data() + size_t(k) * pixels;
-                for (size_t q = 0; q < pixels; ++q) column[size_t(kb[q]) * n + (labels[q] - 1)] += 1.0;
-            }
-            double* column = histogram[kMotion];
-            const uint8_t* kb = blockBins[b].data() + size_t(kMotion) * pixels;
-            const float* trust = f.texture.plane(2) + firstVoxel;
-            for (int32_t x = 0; x < shape.width; ++x)
-                for (size_t q = size_t(x); q < pixels; q += size_t(shape.width))
-                    column[size_t(kb[q]) * n + (labels[q] - 1)] += double(trust[q]);
         }
+        // Each histogram has columns of its own: one thread each, the order
+        // of its sums the same for any thread count.
+        forEach(H, threads, [&](int32_t k) {
+            // Column-major position (bin - 1) * n + row, from the histogram's first column.
+            double* column = histogram[k];
+            for (int32_t b = 0; b < frames; ++b) {
+                const size_t firstVoxel = shape.index(first + b, 0, 0);
+                const uint32_t* labels = s.labels.data() + firstVoxel;
+                const uint8_t* kb = blockBins[b].data() + size_t(k) * pixels;
+                if (k != kMotion) {
+                    for (size_t q = 0; q < pixels; ++q) column[size_t(kb[q]) * n + (labels[q] - 1)] += 1.0;
+                    continue;
+                }
+                const float* trust = f.texture.plane(2) + firstVoxel;
+                for (int32_t x = 0; x < shape.width; ++x)
+                    for (size_t q = size_t(x); q < pixels; q += size_t(shape.width))
+                        column[size_t(kb[q]) * n + (labels[q] - 1)] += double(trust[q]);
+            }
+        });
     }
     // Histograms over the region's size: a union's size-weighted mean is
     // then the histogram of the united region.

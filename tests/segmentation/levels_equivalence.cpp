@@ -8,8 +8,10 @@
 // Each level: the region counts, the share of voxels whose region id is the
 // same, and the share that lies in matched regions (each region matched to
 // the one it overlaps most, the lower of the two directions). Then the speed
-// of the two stages. With --identical, exits 1 unless the level loop on
-// Octave's graph gives the same ids at every level.
+// of the two stages. With --identical, exits 1 unless the graph is Octave's
+// (the motion histogram, counted from float trust weights, within 1e-6) and
+// both level runs give Octave's ids at every level.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -165,13 +167,23 @@ int main(int argc, char** argv)
 
         std::printf("%s: %d x %d x %d, %u supervoxels, %d adjacencies, regions %d\n", dir.c_str(), T, H, W, count,
                     octave.edgeRows, regions);
-        auto started = std::chrono::steady_clock::now();
+        // The fastest of five runs: the machine is shared.
+        auto fastest = [](auto&& run) {
+            double best = 1e300;
+            for (int k = 0; k < 5; ++k) {
+                const auto started = std::chrono::steady_clock::now();
+                run();
+                best = std::min(best, seconds(started));
+            }
+            return best;
+        };
         const RegionGraphArrays ours = buildRegionGraph(s, f, p, 1);
-        const double graphOne = seconds(started);
-        started = std::chrono::steady_clock::now();
         const RegionGraphArrays oursAll = buildRegionGraph(s, f, p, 0);
-        const double graphAll = seconds(started);
+        const double graphOne = fastest([&] { buildRegionGraph(s, f, p, 1); });
+        const double graphAll = fastest([&] { buildRegionGraph(s, f, p, 0); });
 
+        bool graphMatches = ours.edges == octave.edges && ours.boundaryPairs == octave.boundaryPairs &&
+                            ours.histColumns == octave.histColumns && ours.nodes.size() == octave.nodes.size();
         bool sameArrays = ours.edges == oursAll.edges && ours.nodes == oursAll.nodes &&
                           ours.boundaryPairs == oursAll.boundaryPairs;
         std::printf("graph: one thread and every core %s\n", sameArrays ? "identical" : "DIFFER");
@@ -188,6 +200,7 @@ int main(int argc, char** argv)
                 for (uint32_t r = 0; r < count; ++r)
                     extentsDiffer += ours.nodes[size_t(c) * count + r] != octave.nodes[size_t(c) * count + r];
             std::printf("graph: %zu differing values in NODES columns 1 to 13\n", extentsDiffer);
+            graphMatches = graphMatches && extentsDiffer == 0;
             for (int32_t k = 0; k < histograms; ++k) {
                 size_t differ = 0, differing = 0;
                 double largest = 0;
@@ -197,6 +210,7 @@ int main(int argc, char** argv)
                          ++c) {
                         const double a = ours.nodes[size_t(c) * count + r], b = octave.nodes[size_t(c) * count + r];
                         if (a != b) ++differ, any = true;
+                        graphMatches = graphMatches && (k == 3 ? std::abs(a - b) <= 1e-6 : a == b);
                         largest = std::max(largest, std::abs(a - b));
                     }
                     differing += any;
@@ -206,18 +220,19 @@ int main(int argc, char** argv)
             }
         }
 
-        started = std::chrono::steady_clock::now();
         const std::vector<Level> onOctaveGraph = computeLevels(octave, s, p, {});
-        const double levelSeconds = seconds(started);
-        const bool identical = compareLevels("levels on Octave's graph", onOctaveGraph, octaveIds, octaveLevels, s);
-        compareLevels("stages 3 and 4 in C++", computeLevels(ours, s, p, {}), octaveIds, octaveLevels, s);
+        const double levelSeconds = fastest([&] { computeLevels(octave, s, p, {}); });
+        const bool loopIdentical =
+            compareLevels("levels on Octave's graph", onOctaveGraph, octaveIds, octaveLevels, s);
+        const bool stagesIdentical =
+            compareLevels("stages 3 and 4 in C++", computeLevels(ours, s, p, {}), octaveIds, octaveLevels, s);
 
         std::printf("speed: region graph %.3f s on one thread (%.0f frames/s), %.3f s on every core (%.0f frames/s)\n",
                     graphOne, T / graphOne, graphAll, T / graphAll);
         std::printf("speed: levels %.3f s (%.0f frames/s); both stages %.0f frames/s on one thread\n", levelSeconds,
                     T / levelSeconds, T / (graphOne + levelSeconds));
-        if (requireIdentical && !identical) {
-            std::printf("the level loop on Octave's graph does not give Octave's levels\n");
+        if (requireIdentical && !(loopIdentical && stagesIdentical && graphMatches && sameArrays)) {
+            std::printf("stages 3 and 4 do not give Octave's region graph and levels\n");
             return 1;
         }
         return 0;

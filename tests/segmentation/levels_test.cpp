@@ -129,6 +129,17 @@ TEST(Levels, RegionIdsAreRootsAndLevelsNest)
     }
 }
 
+TEST(Levels, OneRegionOrNoneHasNoLevelAboveIt)
+{
+    Parameters p;
+    p.stop.minRegions = 1;
+    p.stop.regions = 1;
+    const Supervoxels one = stripes(2, 3, {3});
+    EXPECT_TRUE(levelsOf(one, {Look{}}, p).empty());
+    const Supervoxels none = stripes(0, 3, {3});
+    EXPECT_TRUE(levelsOf(none, {}, p).empty());
+}
+
 TEST(Levels, RefusesAGraphWhoseArraysDoNotMatch)
 {
     const Supervoxels s = stripes(1, 4, {4, 4});
