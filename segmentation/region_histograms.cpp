@@ -1,13 +1,11 @@
 #include "segmentation/region_histograms.hpp"
 
+#include "segmentation/parallel_for.hpp"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <regionfuse/region_graph.hpp>
 
@@ -33,43 +31,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 constexpr int32_t kHistograms = 5;  // L*, a*, b*, motion, texture
 constexpr int32_t kMotion = 3;
-
-int32_t threadCount(int threads)
-{
-    if (threads > 0) return threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int32_t>(cores) : 1;
-}
-
-// Calls work(k) for k = 0 .. count - 1 on up to `threads` threads; each k
-// writes only what is its own, so the result does not depend on the count.
-// The first exception a worker meets is thrown again here.
-template <class Work>
-void forEach(int32_t count, int threads, const Work& work)
-{
-    const int32_t workers = std::min(threadCount(threads), count);
-    if (workers <= 1) {
-        for (int32_t k = 0; k < count; ++k) work(k);
-        return;
-    }
-    std::atomic<int32_t> next{0};
-    std::mutex failing;
-    std::exception_ptr failure;
-    auto run = [&] {
-        try {
-            for (int32_t k = next++; k < count; k = next++) work(k);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failing);
-            if (!failure) failure = std::current_exception();
-            next = count;
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int32_t w = 1; w < workers; ++w) pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool) t.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 // Octave's mod(x, period) for the angle of atan2 and a period of pi or 2 pi:
 // x itself when not negative, else x + period; an angle at a whole multiple
@@ -168,7 +129,7 @@ void regionNeighbours(const Supervoxels& s, int threads, RegionGraphArrays& g)
 {
     const int32_t T = s.shape.frames;
     std::vector<std::vector<Touch>> perFrame(T);
-    forEach(T, threads, [&](int32_t t) { perFrame[t] = frameTouches(s, t); });
+    parallelFor(size_t(T), threads, [&](size_t t) { perFrame[t] = frameTouches(s, int32_t(t)); });
     std::vector<Touch> all;
     size_t total = 0;
     for (const auto& f : perFrame) total += f.size();
@@ -278,13 +239,13 @@ RegionGraphArrays buildRegionGraph(const Supervoxels& s, const Features& f, cons
     // 1, exact in any order.
     const int32_t T = shape.frames;
     const size_t pixels = shape.pixels();
-    const int32_t block = std::max(1, std::min(T, 2 * threadCount(threads)));
+    const int32_t block = std::max(1, std::min(T, 2 * workerCount(threads)));
     std::vector<std::vector<uint8_t>> blockBins(block);
     std::vector<double*> histogram(H);
     for (int32_t k = 0; k < H; ++k) histogram[k] = g.nodes.data() + size_t(g.histColumns[k] - 2) * n;
     for (int32_t first = 0; first < T; first += block) {
         const int32_t frames = std::min(block, T - first);
-        forEach(frames, threads, [&](int32_t b) { frameBins(f, first + b, bins, blockBins[b]); });
+        parallelFor(size_t(frames), threads, [&](size_t b) { frameBins(f, first + int32_t(b), bins, blockBins[b]); });
         for (int32_t b = 0; b < frames; ++b) {
             const size_t firstVoxel = shape.index(first + b, 0, 0);
             const uint32_t* labels = s.labels.data() + firstVoxel;
@@ -294,7 +255,7 @@ RegionGraphArrays buildRegionGraph(const Supervoxels& s, const Features& f, cons
         }
         // Each histogram has columns of its own: one thread each, the order
         // of its sums the same for any thread count.
-        forEach(H, threads, [&](int32_t k) {
+        parallelFor(size_t(H), threads, [&](size_t k) {
             // Column-major position (bin - 1) * n + row, from the histogram's first column.
             double* column = histogram[k];
             for (int32_t b = 0; b < frames; ++b) {
