@@ -16,37 +16,20 @@ namespace regionfuse::segmentation {
 
 namespace {
 
-// A region of more than this share of the voxels unites by likeness no
-// more, and a level that makes one ends the hierarchy.
-constexpr double kMaxShare = 0.5;
-// A level offers no edge whose union adds more than this many times the
-// median of the offered edges to the squared colour deviation in regions.
-constexpr double kCostRatio = 3.0;
-// An edge heavier than this over the frame share of the larger of its
-// regions is doubtful: not offered, and its regions take in nothing that level.
-constexpr double kAreaWeight = 0.05;
-// The same over the frame share of the smaller region: two large regions
-// unite only on closely alike histograms.
-constexpr double kPairAreaWeight = 0.01;
-// Each level absorbs regions of fewer pixels a frame than this share of
-// the frame area per region,
-constexpr double kLevelMinSize = 0.1;
-// or of fewer rows or columns than this,
-constexpr double kMinSpan = 3.0;
-// or, where they meet a region in time only, of fewer frames.
-constexpr double kMinDuration = 3.0;
-// A level whose boundary falls, in log terms, more than this many times as
-// fast as its region count erased an object's outline: it ends the hierarchy.
-constexpr double kBoundaryLoss = 1.8;
-// Then regions of fewer voxels than this share of the mean region,
-constexpr double kLevelMinRelativeSize = 0.1;
-// that last less than this share of the frames, join their closest neighbour.
-constexpr double kShortShare = 0.3;
-// At most this many walks over the crumbs of a level.
-constexpr int kCrumbRounds = 3;
-// The scale grows on through walks that unite nothing; after this many in a
-// row the hierarchy ends.
-constexpr int kPatience = 8;
+// Former parameters of segmentation_defaults, at their defaults, under their names.
+constexpr double MAX_SHARE = 0.5;     // a region above this share of the voxels unites by likeness no more
+constexpr double COST_RATIO = 3.0;    // no edge offered whose union costs more than this times the median
+constexpr double AREA_WEIGHT = 0.05;  // doubtful above this over the frame share of the larger region
+constexpr double PAIR_AREA_WEIGHT = 0.01;  // doubtful above this over the frame share of the smaller region
+constexpr double LEVEL_MIN_SIZE = 0.1;  // absorbed below this share of the frame area per region, a frame
+constexpr double MIN_SPAN = 3.0;        // absorbed with fewer rows or columns than this
+constexpr double MIN_DURATION = 3.0;    // absorbed with fewer frames, where met only in time
+constexpr double BOUNDARY_LOSS = 1.8;   // a level losing boundary this many times faster than regions ends it
+constexpr double LEVEL_MIN_RELATIVE_SIZE = 0.1;  // crumbs: fewer voxels than this share of the mean region
+constexpr double SHORT_SHARE = 0.3;              // crumbs: lasting less than this share of the frames
+// The level loop's own constants.
+constexpr int kCrumbRounds = 3;  // walks over the crumbs of a level at most
+constexpr int kPatience = 8;     // walks in a row that unite nothing end the hierarchy
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -191,7 +174,7 @@ double median(std::vector<double> v)
     return (low + high) / 2.0;
 }
 
-// Of the offered edges, those whose union adds at most kCostRatio times the
+// Of the offered edges, those whose union adds at most COST_RATIO times the
 // median of them to the squared colour deviation within regions:
 // |A| |B| / (|A| + |B|) times the squared distance of the mean bins of the
 // L*, a* and b* histograms. Histograms alone let two large regions of alike
@@ -217,7 +200,7 @@ EdgeTable cheapEdges(const EdgeTable& e, const Graph& g)
         const double b = g.node(int32_t(e.second(i)) - 1, nodecol::size);
         cost[i] = cost[i] * a * b / (a + b);
     }
-    const double limit = kCostRatio * median(cost);
+    const double limit = COST_RATIO * median(cost);
     std::vector<char> keep(e.rows);
     for (int32_t i = 0; i < e.rows; ++i) keep[i] = cost[i] <= limit;
     return e.select(keep);
@@ -229,7 +212,7 @@ double frameShareArea(const Graph& g, int32_t r)
 }
 
 // Edges between regions too large for their weight: heavier than
-// kAreaWeight over the frame share of the larger region, or kPairAreaWeight
+// AREA_WEIGHT over the frame share of the larger region, or PAIR_AREA_WEIGHT
 // over that of the smaller. A histogram averaged over a large region is a
 // close estimate, so what differs between two large regions differs in the scene.
 std::vector<char> doubtfulEdges(const EdgeTable& e, const Graph& g, double frameArea)
@@ -240,7 +223,7 @@ std::vector<char> doubtfulEdges(const EdgeTable& e, const Graph& g, double frame
         const double b = frameShareArea(g, int32_t(e.second(i)) - 1);
         const double larger = std::max(a, b), smaller = std::min(a, b);
         const double w = e.weight(i);
-        doubtful[i] = w > kAreaWeight * frameArea / larger || w > kPairAreaWeight * frameArea / smaller;
+        doubtful[i] = w > AREA_WEIGHT * frameArea / larger || w > PAIR_AREA_WEIGHT * frameArea / smaller;
     }
     return doubtful;
 }
@@ -352,7 +335,7 @@ std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, 
     const double voxels = double(s.shape.voxels());
     const double height = s.shape.height, width = s.shape.width;
     const double frameArea = height * width;
-    const double shortFrames = kShortShare * s.shape.frames;
+    const double shortFrames = SHORT_SHARE * s.shape.frames;
     const bool requested = p.stop.regions > 0;
     // Every merge's running node count starts at the rows of NODES, not at
     // the regions left: it stops floorCount regions from the end.
@@ -378,7 +361,7 @@ std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, 
         std::fill_n(g.nodes.begin(), g.rows, 0.0);
         std::vector<int32_t> frozen;
         for (int32_t r = 0; r < g.rows; ++r)
-            if (g.node(r, nodecol::size) > kMaxShare * voxels) frozen.push_back(r);
+            if (g.node(r, nodecol::size) > MAX_SHARE * voxels) frozen.push_back(r);
         for (const int32_t r : frozen) g.node(r, nodecol::maxWeight) = -kInf;
         // Edges above maxWeight join regions that hardly share a bin: however
         // large the scale grows, they are not offered.
@@ -408,9 +391,9 @@ std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, 
         Roots roots = rootsOf(g);
         int32_t merged = roots.count;
         edges = currentEdges(edges, roots);
-        const double minSize = kLevelMinSize * height * width / merged;
+        const double minSize = LEVEL_MIN_SIZE * height * width / merged;
         weigh(edges, g);
-        const MinorRule minor{minSize, kMinSpan, kMinSpan, kMinDuration};
+        const MinorRule minor{minSize, MIN_SPAN, MIN_SPAN, MIN_DURATION};
         if (!minor.nothingToAbsorb()) merge(g, edges, g.rows - (merged - floorCount), minor, "fuseMinorRegions");
         roots = rootsOf(g);
         merged = roots.count;
@@ -425,16 +408,16 @@ std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, 
         // region count has erased long boundaries that held for levels, the
         // outlines of objects. Judged before the crumbs go, whose many
         // unions erase little boundary and would hide such a loss.
-        if (std::log(boundary / boundaryLeft(touches, pairs, roots)) > kBoundaryLoss * std::log(double(count) / merged))
+        if (std::log(boundary / boundaryLeft(touches, pairs, roots)) > BOUNDARY_LOSS * std::log(double(count) / merged))
             break;
-        absorbCrumbs(g, edges, kLevelMinRelativeSize * voxels / merged, shortFrames, floorCount);
+        absorbCrumbs(g, edges, LEVEL_MIN_RELATIVE_SIZE * voxels / merged, shortFrames, floorCount);
         roots = rootsOf(g);
         merged = roots.count;
         std::vector<char> grown(g.rows, 1);
         for (const int32_t r : frozen) grown[roots.of[r]] = 0;
         bool tooLarge = false;
         for (int32_t r = 0; r < g.rows; ++r)
-            tooLarge = tooLarge || (roots.of[r] == r && g.node(r, nodecol::size) > kMaxShare * voxels && grown[r]);
+            tooLarge = tooLarge || (roots.of[r] == r && g.node(r, nodecol::size) > MAX_SHARE * voxels && grown[r]);
         if (tooLarge) break;  // regions have just united into one of that size
         boundary = boundaryLeft(touches, pairs, roots);
         count = merged;

@@ -13,16 +13,17 @@ namespace regionfuse::segmentation {
 
 namespace {
 
-// The motion histogram: one bin for still pixels, one per direction for
-// each of two speeds (pixels a frame).
-constexpr int32_t kFlowDirections = 8;   // directions over the full turn
-constexpr double kFlowStill = 0.5;       // slower than this: still
-constexpr double kFlowFast = 2.0;        // faster than this: the fast half
+// Former parameters of segmentation_defaults, at their defaults, under their
+// names. The motion histogram: one bin for still pixels, one per direction
+// for each of two speeds (pixels a frame).
+constexpr int32_t FLOW_DIRECTIONS = 8;   // directions over the full turn
+constexpr double FLOW_STILL = 0.5;       // slower than this: still
+constexpr double FLOW_FAST = 2.0;        // faster than this: the fast half
 // The texture histogram over the L* gradient of Features::texture: only how
 // steep (flat, soft, strong), as four or eight orientations gained nothing.
-constexpr int32_t kTextureDirections = 1;  // orientations over half a turn
-constexpr double kTextureFlat = 1.0;       // L* a pixel: flat below
-constexpr double kTextureStrong = 2.0;     // L* a pixel: strong above
+constexpr int32_t TEXTURE_DIRECTIONS = 1;  // orientations over half a turn
+constexpr double TEXTURE_FLAT = 1.0;       // L* a pixel: flat below
+constexpr double TEXTURE_STRONG = 2.0;     // L* a pixel: strong above
 // Even bins of L*, a* and b* over these ranges; values outside go to the end bins.
 constexpr double kColourLow[3] = {0.0, -64.0, -64.0};
 constexpr double kColourHigh[3] = {100.0, 64.0, 64.0};
@@ -177,17 +178,17 @@ void frameBins(const Features& f, int32_t t, int32_t bins, std::vector<uint8_t>&
     for (int32_t c = 0; c < 3; ++c)
         for (size_t p = 0; p < pixels; ++p) out[c * pixels + p] = uint8_t(colourBin(lab[c][p], c, bins));
     for (size_t p = 0; p < pixels; ++p)
-        out[3 * pixels + p] = uint8_t(directionBin(u[p], v[p], kFlowDirections, kTwoPi, kFlowStill, kFlowFast));
+        out[3 * pixels + p] = uint8_t(directionBin(u[p], v[p], FLOW_DIRECTIONS, kTwoPi, FLOW_STILL, FLOW_FAST));
     for (size_t p = 0; p < pixels; ++p)
         out[4 * pixels + p] =
-            uint8_t(directionBin(gx[p], gy[p], kTextureDirections, kPi, kTextureFlat, kTextureStrong));
+            uint8_t(directionBin(gx[p], gy[p], TEXTURE_DIRECTIONS, kPi, TEXTURE_FLAT, TEXTURE_STRONG));
 }
 
 // Bins of each histogram in NODES order: a motion or texture histogram has
 // one bin for still or flat and one per direction for each of two strengths.
 std::vector<int32_t> histogramSizes(int32_t bins)
 {
-    return {bins, bins, bins, 1 + 2 * kFlowDirections, 1 + 2 * kTextureDirections};
+    return {bins, bins, bins, 1 + 2 * FLOW_DIRECTIONS, 1 + 2 * TEXTURE_DIRECTIONS};
 }
 
 }  // namespace
