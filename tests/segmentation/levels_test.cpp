@@ -78,6 +78,35 @@ TEST(Levels, ALevelThatErasesTheBoundaryEndsTheHierarchy)
     EXPECT_TRUE(levelsOf(s, {Look{50, 0, 0}, Look{50, 0, 0}, Look{90, 50, 0}}, p).empty());
 }
 
+TEST(Levels, ACrumbJoinsItsClosestNeighbour)
+{
+    // 10 frames of 16 x 20: alike halves A1 (top) and A2 (bottom) of the
+    // left 8 columns, B the next 8, D the last 4, all unlike; in frame 6 a
+    // 4 x 4 crumb C across the boundary of A and B, half of it like B.
+    const Shape shape{10, 16, 20};
+    std::vector<uint32_t> labels(shape.voxels());
+    for (int32_t t = 0; t < 10; ++t)
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 20; ++x) {
+                const bool crumb = t == 5 && y >= 6 && y < 10 && x >= 6 && x < 10;
+                labels[shape.index(t, y, x)] = crumb ? 4 : x >= 16 ? 5 : x >= 8 ? 3 : y < 8 ? 1 : 2;
+            }
+    const Supervoxels s = supervoxelsOf(shape, labels);
+    const Look a{20, 0, 0}, b{90, 40, 0}, other{50, 0, 40}, d{60, -40, -40};
+    Features f = featuresOf(s, {a, a, b, b, d});
+    for (size_t v = 0; v < labels.size(); v += 2)
+        if (labels[v] == 4) f.colour.plane(0)[v] = other.lightness, f.colour.plane(1)[v] = other.a,
+                            f.colour.plane(2)[v] = other.b;
+    Parameters p;
+    p.stop.minRegions = 1;
+    const std::vector<Level> levels = computeLevels(buildRegionGraph(s, f, p, 1), s, p, {});
+    ASSERT_EQ(levels.size(), 1u);
+    // Too unlike B to unite by likeness (0.70 above max_weight), too large
+    // a frame to be absorbed as minor, but a crumb: 16 voxels in one frame.
+    EXPECT_EQ(levels[0].regionOf, (std::vector<uint32_t>{1, 1, 3, 3, 5}));
+    EXPECT_EQ(levels[0].count, 3u);
+}
+
 TEST(Levels, StopsAndRequestedCounts)
 {
     struct Case {
