@@ -234,6 +234,46 @@ void merge(Graph& g, EdgeTable& e, double minNodes, Rule rule, const char* what)
     if (const Outcome o = mergeScan(g.view(e), minNodes, rule); o.failed()) kernelFailed(what, o);
 }
 
+// The likeness walk of a level: fuseAlikeRegions over the lightest edge of
+// each region among those offered. Returns the frozen regions, those above
+// MAX_SHARE of the voxels, which take in no neighbour by likeness.
+std::vector<int32_t> uniteAlike(Graph& g, EdgeTable& edges, double scale, double stop, double maxWeight,
+                                double voxels, double frameArea)
+{
+    weigh(edges, g);
+    // Every region's internal difference starts at 0, so that its threshold
+    // is the scale over its mean frame area: grown regions do not chain.
+    std::fill_n(g.nodes.begin(), g.rows, 0.0);
+    std::vector<int32_t> frozen;
+    for (int32_t r = 0; r < g.rows; ++r)
+        if (g.node(r, nodecol::size) > MAX_SHARE * voxels) frozen.push_back(r);
+    for (const int32_t r : frozen) g.node(r, nodecol::maxWeight) = -kInf;
+    // Edges above maxWeight join regions that hardly share a bin: however
+    // large the scale grows, they are not offered.
+    std::vector<char> light(edges.rows);
+    for (int32_t i = 0; i < edges.rows; ++i) light[i] = edges.weight(i) <= maxWeight;
+    EdgeTable offered = edges.select(light);
+    if (!offered.empty()) offered = cheapEdges(offered, g);
+    // Two large regions too unlike for their size are not offered, and
+    // neither takes in a neighbour this walk: through a third region the
+    // two would unite all the same.
+    const std::vector<char> doubtful = doubtfulEdges(offered, g, frameArea);
+    std::vector<char> isHeld(g.rows, 0);
+    std::vector<char> offer(offered.rows);
+    for (int32_t i = 0; i < offered.rows; ++i) {
+        offer[i] = !doubtful[i];
+        if (doubtful[i]) isHeld[int32_t(offered.first(i)) - 1] = isHeld[int32_t(offered.second(i)) - 1] = 1;
+    }
+    std::vector<std::pair<int32_t, double>> held;
+    for (int32_t r = 0; r < g.rows; ++r)
+        if (isHeld[r]) held.emplace_back(r, g.node(r, nodecol::maxWeight));
+    for (const auto& h : held) g.node(h.first, nodecol::maxWeight) = -kInf;
+    offered = lightestEdges(offered.select(offer), g.rows);
+    merge(g, offered, stop, AlikeRule{scale, false}, "fuseAlikeRegions");
+    for (const auto& h : held) g.node(h.first, nodecol::maxWeight) = h.second;  // held for this walk only
+    return frozen;
+}
+
 // The pixel pairs within frames that still lie across two regions.
 double boundaryLeft(const EdgeTable& touches, const std::vector<double>& pairs, const Roots& roots)
 {
@@ -355,37 +395,7 @@ std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, 
     int idle = 0;
     while (1 + levels.size() < maxLevels && count > floorCount && !edges.empty() && idle < kPatience) {
         const double stop = g.rows - (count - floorCount);
-        weigh(edges, g);
-        // Every region's internal difference starts at 0, so that its
-        // threshold is the scale over its mean frame area: grown regions do not chain.
-        std::fill_n(g.nodes.begin(), g.rows, 0.0);
-        std::vector<int32_t> frozen;
-        for (int32_t r = 0; r < g.rows; ++r)
-            if (g.node(r, nodecol::size) > MAX_SHARE * voxels) frozen.push_back(r);
-        for (const int32_t r : frozen) g.node(r, nodecol::maxWeight) = -kInf;
-        // Edges above maxWeight join regions that hardly share a bin: however
-        // large the scale grows, they are not offered.
-        std::vector<char> light(edges.rows);
-        for (int32_t i = 0; i < edges.rows; ++i) light[i] = edges.weight(i) <= p.level.maxWeight;
-        EdgeTable offered = edges.select(light);
-        if (!offered.empty()) offered = cheapEdges(offered, g);
-        // Two large regions too unlike for their size are not offered, and
-        // neither takes in a neighbour this walk: through a third region the
-        // two would unite all the same.
-        const std::vector<char> doubtful = doubtfulEdges(offered, g, frameArea);
-        std::vector<char> isHeld(g.rows, 0);
-        std::vector<char> offer(offered.rows);
-        for (int32_t i = 0; i < offered.rows; ++i) {
-            offer[i] = !doubtful[i];
-            if (doubtful[i]) isHeld[int32_t(offered.first(i)) - 1] = isHeld[int32_t(offered.second(i)) - 1] = 1;
-        }
-        std::vector<std::pair<int32_t, double>> held;
-        for (int32_t r = 0; r < g.rows; ++r)
-            if (isHeld[r]) held.emplace_back(r, g.node(r, nodecol::maxWeight));
-        for (const auto& h : held) g.node(h.first, nodecol::maxWeight) = -kInf;
-        offered = lightestEdges(offered.select(offer), g.rows);
-        merge(g, offered, stop, AlikeRule{scale, false}, "fuseAlikeRegions");
-        for (const auto& h : held) g.node(h.first, nodecol::maxWeight) = h.second;  // held for this walk only
+        const std::vector<int32_t> frozen = uniteAlike(g, edges, scale, stop, p.level.maxWeight, voxels, frameArea);
         scale = scale * p.level.scaleGrowth;
 
         Roots roots = rootsOf(g);
