@@ -121,6 +121,7 @@ std::vector<Touch> frameTouches(const Supervoxels& s, int32_t t)
             touches[kept++] = touches[k];
     }
     touches.resize(kept);
+    touches.shrink_to_fit();  // the raw pairs of a frame may be three a pixel; its distinct pairs are few
     return touches;
 }
 
