@@ -1,10 +1,12 @@
-function dump_octave_levels(video, folder, regions)
+function dump_octave_levels(video, folder, changes)
 % DUMP_OCTAVE_LEVELS  Runs the Octave pipeline (segment_video with
-%   segmentation_defaults, and REGIONS when given and not 0) on VIDEO (height x width x 3 x frames, RGB in
+%   segmentation_defaults, changed by the fields of the struct CHANGES when
+%   given, e.g. struct('REGIONS', 25, 'BINS', 16)) on VIDEO (height x width x 3 x frames, RGB in
 %   [0, 1]) and writes into FOLDER, as raw little-endian files that
 %   levels_equivalence reads, what stages 3 and 4 take and give:
-%     shape.txt      height width frames supervoxels levels, NODES columns,
-%                    REGIONS (0: none)
+%     shape.txt      height width frames supervoxels levels, NODES columns
+%     parameters.txt the CHANGES, one "name value" a line, the name in lower
+%                    case (as the C++ parameter table names them)
 %     labels.u32     the supervoxels, frames x rows x columns, columns fastest
 %     colour.f32     L*, a*, b* of the frames (3 volumes), as Features::colour
 %     flow.f32       video_flow's x and y motion, as Features::flow
@@ -18,10 +20,10 @@ function dump_octave_levels(video, folder, regions)
 %   Needs build/mex and examples/pipeline on the path.
 p = segmentation_defaults();
 if nargin < 3
-  regions = 0;
+  changes = struct();
 end
-if regions > 0
-  p.REGIONS = regions;
+for name = fieldnames(changes)'
+  p.(name{1}) = changes.(name{1});
 end
 [H, W, ~, T] = size(video);
 r = segment_video(video, p);
@@ -73,7 +75,12 @@ for k = 2:numel(r.levels)
 end
 put('levels.u32', levels(:), 'uint32');
 f = fopen(fullfile(folder, 'shape.txt'), 'w');
-fprintf(f, '%d %d %d %d %d %d %d\n', H, W, T, count, numel(r.levels) - 1, size(NODES, 2), regions);
+fprintf(f, '%d %d %d %d %d %d\n', H, W, T, count, numel(r.levels) - 1, size(NODES, 2));
+fclose(f);
+f = fopen(fullfile(folder, 'parameters.txt'), 'w');
+for name = fieldnames(changes)'
+  fprintf(f, '%s %.17g\n', lower(name{1}), changes.(name{1}));
+end
 fclose(f);
 f = fopen(fullfile(folder, 'seconds.txt'), 'w');
 for k = 1:numel(r.times)

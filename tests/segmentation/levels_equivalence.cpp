@@ -122,6 +122,13 @@ bool compareLevels(const char* what, const std::vector<Level>& ours, const std::
     return identical;
 }
 
+std::string formatValue(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -139,10 +146,10 @@ int main(int argc, char** argv)
     const bool requireIdentical = argc > 2 && std::strcmp(argv[2], "--identical") == 0;
     try {
         std::ifstream shapeFile(dir + "/shape.txt");
-        int32_t H = 0, W = 0, T = 0, columns = 0, regions = 0;
+        int32_t H = 0, W = 0, T = 0, columns = 0;
         uint32_t count = 0;
         size_t octaveLevels = 0;
-        if (!(shapeFile >> H >> W >> T >> count >> octaveLevels >> columns >> regions))
+        if (!(shapeFile >> H >> W >> T >> count >> octaveLevels >> columns))
             throw std::runtime_error("cannot read " + dir + "/shape.txt");
         const Shape shape{T, H, W};
         const Supervoxels s = supervoxelsOf(shape, readRaw<uint32_t>(dir + "/labels.u32", shape.voxels()), count);
@@ -150,9 +157,15 @@ int main(int argc, char** argv)
         f.colour = readVolume(dir + "/colour.f32", shape, 3);
         f.flow = readVolume(dir + "/flow.f32", shape, 2);
         f.texture = readVolume(dir + "/texture.f32", shape, 3);
+        // The parameters the dump changed, by the names of the parameter table.
         Parameters p;
-        p.stop.regions = regions;
-
+        std::ifstream changes(dir + "/parameters.txt");
+        std::string name, changed;
+        double value = 0;
+        while (changes >> name >> value) {
+            setParameter(p, name, value);
+            changed += " " + name + " " + formatValue(value);
+        }
         RegionGraphArrays octave;
         octave.nodeRows = int32_t(count);
         octave.nodeColumns = columns;
@@ -165,8 +178,8 @@ int main(int argc, char** argv)
         for (uint32_t k = 0; k < count; ++k) octave.parents[k] = k + 1.0;
         const std::vector<uint32_t> octaveIds = readRaw<uint32_t>(dir + "/levels.u32", octaveLevels * count);
 
-        std::printf("%s: %d x %d x %d, %u supervoxels, %d adjacencies, regions %d\n", dir.c_str(), T, H, W, count,
-                    octave.edgeRows, regions);
+        std::printf("%s: %d x %d x %d, %u supervoxels, %d adjacencies;%s\n", dir.c_str(), T, H, W, count,
+                    octave.edgeRows, changed.empty() ? " defaults" : changed.c_str());
         // The fastest of five runs: the machine is shared.
         auto fastest = [](auto&& run) {
             double best = 1e300;
