@@ -14,7 +14,8 @@
 namespace regionfuse::segmentation {
 
 // The levels above the supervoxels, each as the region id of every
-// supervoxel. Consumes the graph.
+// supervoxel. Consumes the graph (boundaryPairs included). progress hears of
+// every level kept, `done` the share of stop.levels reached (0 to 1).
 std::vector<Level> computeLevels(RegionGraphArrays graph, const Supervoxels& s, const Parameters& p,
                                  const Progress& progress);
 
