@@ -59,6 +59,22 @@ inline int32_t firstNonIndex(const double* values, int32_t n, int64_t count)
     return -1;
 }
 
+// The first k whose values[k] is NaN, or -1. Blocks are first tested
+// without branches, so that the test keeps the pace of reading.
+inline int32_t firstNaN(const double* values, int32_t n)
+{
+    constexpr int32_t kBlock = 512;
+    for (int32_t start = 0; start < n; start += kBlock) {
+        const int32_t end = n - start < kBlock ? n : start + kBlock;
+        int nan = 0;
+        for (int32_t k = start; k < end; ++k) nan |= values[k] != values[k];
+        if (nan)
+            for (int32_t k = start; k < end; ++k)
+                if (values[k] != values[k]) return k;
+    }
+    return -1;
+}
+
 // Zero-based index of a 1-based double that isOneBasedIndex accepted.
 inline int32_t toZeroBased(double v) { return static_cast<int32_t>(v) - 1; }
 
