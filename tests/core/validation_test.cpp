@@ -446,6 +446,8 @@ TEST(ScatterAdd, OverlapIsJudgedOnAddresses)
     EXPECT_TRUE(overlaps(block, 4, block + 3, 3));
     EXPECT_TRUE(overlaps(block + 5, 1, block, 6));
     EXPECT_FALSE(overlaps(block, 0, block, 6));
+    EXPECT_FALSE(overlaps(block + 2, 0, block, 6));  // empty, inside another
+    EXPECT_FALSE(overlaps(block, 6, block + 2, 0));
 }
 
 // TARGET sharing memory with INDICES or INCREMENTVALUES: each step reads its
