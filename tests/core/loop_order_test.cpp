@@ -311,5 +311,26 @@ TEST(ScatterAddOrder, BlockCheckAgreesWithThePositionTest)
     }
 }
 
+// The NaN test of the compared columns, blocks and lanes against the plain
+// test: a NaN of either sign or payload at every place of a lane and of a
+// block's tail is found first, the infinities and zeros are not NaN.
+TEST(MergeScanOrder, BlockNaNTestAgreesWithThePlainTest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    uint64_t payloadBits = 0x7ff0000000000001u;  // a signalling NaN
+    double payload;
+    std::memcpy(&payload, &payloadBits, sizeof payload);
+    for (const double v : {kNaN, -kNaN, payload, inf, -inf, 0.0, -0.0, 1e300}) {
+        for (const int32_t at : {0, 1, 2, 3, 4, 511, 512, 513, 700, 1023, 1026}) {
+            std::vector<double> values(1027, 1.0);
+            values[static_cast<size_t>(at)] = v;
+            if (v != v) values[1026] = kNaN;  // a later NaN must not hide the first
+            EXPECT_EQ(firstNaN(values.data(), 1027), v == v ? -1 : at) << v << " at " << at;
+            EXPECT_EQ(firstNaN(values.data(), at + 1), v == v ? -1 : at) << v << " at " << at;
+        }
+    }
+    EXPECT_EQ(firstNaN(nullptr, 0), -1);
+}
+
 }  // namespace
 }  // namespace regionfuse
