@@ -165,20 +165,23 @@ void scatterAddCall(py::object targetGiven, py::object indicesGiven, py::object 
     runUnlocked(call, [&] { return scatterAdd(target, targetCount, indices, values, count); });
 }
 
-// Exports `native` as the Python function `name(parameters)`, a function of
-// Python's own that passes its arguments on: Python binds them, with its own
-// messages for a missing or unexpected one, and help() shows the signature
-// (a native function shows as a method of a PyCapsule).
-template <class Native>
-void exportFunction(py::module_& m, const char* name, const char* parameters, Native native, const std::string& doc)
+// Exports `native` as the Python function `name`, with the parameters its
+// py::arg names give: a function of Python's own that passes its arguments
+// on, so that Python binds them, with its own messages for a missing or
+// unexpected one, and help() shows the signature (a native function shows
+// as a method of a PyCapsule).
+template <class Native, class... Parameters>
+void exportFunction(py::module_& m, const char* name, Native native, const std::string& doc,
+                    Parameters... parameters)
 {
-    py::dict scope;
-    scope["__name__"] = m.attr("__name__");
-    scope["_native"] = py::cpp_function(native, py::name(name));
-    const std::string source =
-        std::string("def ") + name + "(" + parameters + "):\n    _native(" + parameters + ")\n";
+    std::string list;
+    for (const char* p : {parameters.name...}) list += (list.empty() ? "" : ", ") + std::string(p);
     const py::module_ builtins = py::module_::import("builtins");
+    py::dict scope;
     scope["__builtins__"] = builtins;
+    scope["__name__"] = m.attr("__name__");
+    scope["_native"] = py::cpp_function(native, py::name(name), parameters...);
+    const std::string source = "def " + std::string(name) + "(" + list + "):\n    _native(" + list + ")\n";
     builtins.attr("exec")(builtins.attr("compile")(source, "<regionfuse>", "exec"), scope);
     py::object function = scope[name];
     function.attr("__doc__") = doc;
@@ -189,14 +192,17 @@ void exportFunction(py::module_& m, const char* name, const char* parameters, Na
 
 PYBIND11_MODULE(regionfuse, m)
 {
+    using py::arg;
     m.doc() = docs::module;
-    exportFunction(m, "score_links", "edges, nodes, hist_columns", &scoreLinksCall, docs::scoreLinks);
-    exportFunction(m, "fuse_quota_regions", "edges, nodes, parents, max_merges, min_nodes", &fuseQuotaRegionsCall,
-                   docs::fuseQuotaRegions);
-    exportFunction(m, "fuse_alike_regions", "edges, nodes, parents, scale, min_nodes, overlap_only",
-                   &fuseAlikeRegionsCall, docs::fuseAlikeRegions);
-    exportFunction(m, "fuse_minor_regions",
-                   "edges, nodes, parents, min_mean_size, min_span1, min_span2, min_duration, min_nodes",
-                   &fuseMinorRegionsCall, docs::fuseMinorRegions);
-    exportFunction(m, "scatter_add", "target, indices, values", &scatterAddCall, docs::scatterAdd);
+    exportFunction(m, "score_links", &scoreLinksCall, docs::scoreLinks, arg("edges"), arg("nodes"),
+                   arg("hist_columns"));
+    exportFunction(m, "fuse_quota_regions", &fuseQuotaRegionsCall, docs::fuseQuotaRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("max_merges"), arg("min_nodes"));
+    exportFunction(m, "fuse_alike_regions", &fuseAlikeRegionsCall, docs::fuseAlikeRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("scale"), arg("min_nodes"), arg("overlap_only"));
+    exportFunction(m, "fuse_minor_regions", &fuseMinorRegionsCall, docs::fuseMinorRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("min_mean_size"), arg("min_span1"), arg("min_span2"),
+                   arg("min_duration"), arg("min_nodes"));
+    exportFunction(m, "scatter_add", &scatterAddCall, docs::scatterAdd, arg("target"), arg("indices"),
+                   arg("values"));
 }
