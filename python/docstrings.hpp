@@ -110,7 +110,7 @@ Errors (TypeError for a type, dtype or class, ValueError otherwise)
         two of edges, nodes and parents share memory (parents a view into
         nodes, say), which every union would write through
     "nodes[i, j] is NaN, in a column the merge compares !"
-        a NaN in )doc") + compared + R"doc( of nodes
+        a NaN in )doc") + compared + R"doc(
     "Edge linked to a node of size < 1 !"
         a root to be united has a size below 1)doc";
 }
@@ -230,8 +230,9 @@ and, when they differ:
      threshold(r) = scale / (size(r) / duration(r)) + maxWeight(r),
      duration(r)  = (timeMax(r) - timeMin(r)) + 1.
 A NaN weight or scale makes a comparison false (a NaN in the columns of
-nodes that are compared is refused). Before each row the scan stops once the running node count is at or below min_nodes; the count
-starts at the number of rows of nodes in every call.
+nodes that are compared is refused). Before each row the scan stops once
+the running node count is at or below min_nodes; the count starts at the
+number of rows of nodes in every call.
 
 Arguments)doc" + regionGraph + R"doc(
     scale         scalar: the size term of every threshold.
