@@ -1,50 +1,68 @@
 // One fuzz run of the merge scan under a rule: a region graph of any shape
-// and content, its arrays separate or one array passed twice, as a caller can.
+// and content, its arrays separate or placed in one block of memory, apart,
+// side by side or overlapping, as a caller can pass slices of one array.
 #pragma once
+
+#include <algorithm>
 
 #include "fuzz_input.hpp"
 #include <regionfuse/merge_rules.hpp>
 
 namespace regionfuse::fuzz {
 
-enum class Sharing { none, edgesAreNodes, edgesAreParents };
+// Where the three arrays start in one block, in doubles.
+struct Placement {
+    size_t edges = 0, nodes = 0, parents = 0;
+};
 
 struct FuzzGraph {
-    Sharing sharing = Sharing::none;
+    bool oneBlock = false;
+    Placement at;
     int32_t edgeRows = 0;
     int32_t edgeColumns = kMinEdgeColumns;
     int32_t nodeRows = 0;
     int32_t nodeColumns = kMinNodeColumns;
-    // Each array is an allocation of its own, exactly as long as it must be,
-    // so that AddressSanitizer sees any step outside it. A shared array lives
-    // in `edges` alone.
-    std::vector<double> edges, nodes, parents;
+    // Separate arrays are allocations of their own, exactly as long as they
+    // must be, and so is one block, so that AddressSanitizer sees any step
+    // outside them.
+    std::vector<double> edges, nodes, parents, block;
+
+    size_t edgeCount() const { return static_cast<size_t>(edgeRows) * static_cast<size_t>(edgeColumns); }
+    size_t nodeCount() const { return static_cast<size_t>(nodeRows) * static_cast<size_t>(nodeColumns); }
 
     RegionGraph view()
     {
-        double* e = edges.data();
-        return RegionGraph{e, edgeRows, sharing == Sharing::edgesAreNodes ? e : nodes.data(), nodeRows, nodeColumns,
-                           sharing == Sharing::edgesAreParents ? e : parents.data()};
+        if (!oneBlock)
+            return RegionGraph{edges.data(), edgeRows, nodes.data(), nodeRows, nodeColumns, parents.data()};
+        double* b = block.data();
+        return RegionGraph{b + at.edges, edgeRows, b + at.nodes, nodeRows, nodeColumns, b + at.parents};
     }
+
+    // Whether two of the arrays share a double of the block, judged on
+    // positions in it: of EDGES the three columns a scan touches.
+    bool overlapping() const
+    {
+        if (!oneBlock) return false;
+        auto meet = [](size_t a, size_t n, size_t b, size_t m) { return n > 0 && m > 0 && a < b + m && b < a + n; };
+        const size_t e = static_cast<size_t>(kMinEdgeColumns) * static_cast<size_t>(edgeRows);
+        const size_t r = static_cast<size_t>(nodeRows);
+        return meet(at.edges, e, at.nodes, nodeCount()) || meet(at.edges, e, at.parents, r) ||
+               meet(at.nodes, nodeCount(), at.parents, r);
+    }
+
+    std::vector<double> memory() const { return oneBlock ? block : edges; }
 };
 
 inline FuzzGraph makeGraph(Input& in)
 {
     FuzzGraph g;
-    const int32_t mode = in.count(3);
-    g.sharing = mode == 1 ? Sharing::edgesAreNodes : mode == 2 ? Sharing::edgesAreParents : Sharing::none;
+    g.oneBlock = in.count(2) == 0;
     // Now and then a graph large enough for long chains and cycles.
     const int32_t maxNodes = in.count(7) == 0 ? 3000 : 24;
     g.nodeRows = in.count(maxNodes);
     g.nodeColumns = kMinNodeColumns + in.count(3);
     g.edgeRows = in.count(24);
     g.edgeColumns = kMinEdgeColumns + in.count(1);
-    if (g.sharing == Sharing::edgesAreNodes) {
-        g.edgeRows = g.nodeRows;
-        g.edgeColumns = g.nodeColumns;
-    } else if (g.sharing == Sharing::edgesAreParents) {
-        g.nodeRows = g.edgeRows * g.edgeColumns;
-    }
     const int32_t R = g.nodeRows;
 
     g.nodes.assign(static_cast<size_t>(R) * static_cast<size_t>(g.nodeColumns), 0.0);
@@ -71,31 +89,46 @@ inline FuzzGraph makeGraph(Input& in)
         }
     }
 
-    if (g.sharing == Sharing::edgesAreNodes) {
-        g.edges = g.nodes;
+    g.edges.assign(g.edgeCount(), 0.0);
+    for (int32_t c = 0; c < g.edgeColumns; ++c)
+        for (int32_t i = 0; i < g.edgeRows; ++i)
+            g.edges[static_cast<size_t>(c) * static_cast<size_t>(g.edgeRows) + static_cast<size_t>(i)] =
+                c <= edgecol::second ? (messy ? in.number(R) : in.valid(R)) : in.value();
+
+    if (g.oneBlock) {
+        // Each start anywhere up to the total length, so that overlaps of
+        // every pair and arrays side by side come often; copied in order, a
+        // later array over an earlier one, as slices of one array are.
+        const int32_t total = static_cast<int32_t>(g.edgeCount() + g.nodeCount() + g.parents.size());
+        g.at = Placement{static_cast<size_t>(in.count(total)), static_cast<size_t>(in.count(total)),
+                         static_cast<size_t>(in.count(total))};
+        if (in.count(3) == 0) g.at.parents = g.at.nodes + 1;  // NODESPARENTS as NODES(2:R+1)
+        size_t end = g.at.edges + g.edgeCount();
+        end = std::max(end, g.at.nodes + g.nodeCount());
+        end = std::max(end, g.at.parents + g.parents.size());
+        g.block.assign(end, 0.0);
+        std::copy(g.edges.begin(), g.edges.end(), g.block.begin() + static_cast<ptrdiff_t>(g.at.edges));
+        std::copy(g.nodes.begin(), g.nodes.end(), g.block.begin() + static_cast<ptrdiff_t>(g.at.nodes));
+        std::copy(g.parents.begin(), g.parents.end(), g.block.begin() + static_cast<ptrdiff_t>(g.at.parents));
+        g.edges.clear();
         g.nodes.clear();
-    } else if (g.sharing == Sharing::edgesAreParents) {
-        g.edges = g.parents;
         g.parents.clear();
-    } else {
-        g.edges.assign(static_cast<size_t>(g.edgeRows) * static_cast<size_t>(g.edgeColumns), 0.0);
-        for (int32_t c = 0; c < g.edgeColumns; ++c)
-            for (int32_t i = 0; i < g.edgeRows; ++i)
-                g.edges[static_cast<size_t>(c) * static_cast<size_t>(g.edgeRows) + static_cast<size_t>(i)] =
-                    c <= edgecol::second ? (messy ? in.number(R) : in.valid(R)) : in.value();
     }
-    if (g.sharing == Sharing::edgesAreNodes)  // ids where the ids are read
-        for (int32_t c = edgecol::first; c <= edgecol::second; ++c)
-            for (int32_t i = 0; i < g.edgeRows; ++i)
-                g.edges[static_cast<size_t>(c) * static_cast<size_t>(R) + static_cast<size_t>(i)] =
-                    messy ? in.number(R) : in.valid(R);
     return g;
 }
 
 inline bool mergeStatus(Status s)
 {
     return s == Status::ok || s == Status::nodeSizeBelowOne || s == Status::zeroSizeOrDuration ||
-           s == Status::parentCycle || s == Status::badEdgeId || s == Status::badParentId;
+           s == Status::parentCycle || s == Status::badEdgeId || s == Status::badParentId ||
+           s == Status::fractionalSelfParent || s == Status::nanNodeValue || s == Status::sharedMemory;
+}
+
+// Refusals that come before the first write.
+inline bool refusedBeforeWriting(Status s)
+{
+    return s == Status::badEdgeId || s == Status::badParentId || s == Status::nanNodeValue ||
+           s == Status::sharedMemory;
 }
 
 // Runs the scan twice, as a caller may call again on what a call left.
@@ -108,20 +141,23 @@ int fuzzMergeScan(const uint8_t* data, size_t size, MakeRule makeRule)
     Rule rule = makeRule(in);
 
     const FuzzGraph before = g;
-    const bool validIds = !checkNodeIds(g.view()).failed();
+    const bool overlapping = g.overlapping();
+    const bool validIds = !overlapping && !checkNodeIds(g.view()).failed();
     const Outcome o = mergeScan(g.view(), minNodes, rule);
     FUZZ_REQUIRE(mergeStatus(o.status));
-    if (o.failed()) FUZZ_REQUIRE(o.row >= 0 && (o.row < g.edgeRows || o.row < g.nodeRows));
+    // Arrays that overlap are refused, whatever else they hold, and only they.
+    FUZZ_REQUIRE((o.status == Status::sharedMemory) == overlapping);
+    if (o.failed() && o.status != Status::sharedMemory)
+        FUZZ_REQUIRE(o.row >= 0 && (o.row < g.edgeRows || o.row < g.nodeRows));
 
-    if (g.sharing == Sharing::none) {
-        // A bad id is refused before the first write.
-        if (o.status == Status::badEdgeId || o.status == Status::badParentId)
-            FUZZ_REQUIRE(sameBits(g.edges, before.edges) && sameBits(g.nodes, before.nodes) &&
-                         sameBits(g.parents, before.parents));
+    if (refusedBeforeWriting(o.status))
+        FUZZ_REQUIRE(sameBits(g.memory(), before.memory()) && sameBits(g.nodes, before.nodes) &&
+                     sameBits(g.parents, before.parents));
+    if (!overlapping) {
         // Every id the scan writes names a node: valid ids stay valid.
         if (validIds) FUZZ_REQUIRE(!checkNodeIds(g.view()).failed());
         FUZZ_REQUIRE(validIds || o.status == Status::badEdgeId || o.status == Status::badParentId ||
-                     sameBits(g.edges, before.edges));
+                     sameBits(g.memory(), before.memory()));
     }
 
     Rule again = makeRule(in);

@@ -14,7 +14,8 @@
 %      when w <= threshold(a) and w <= threshold(b), where
 %        threshold(r) = SCALE / (size(r) / duration(r)) + maxWeight(r),
 %        duration(r)  = (timeMax(r) - timeMin(r)) + 1.
-%   A NaN on either side of a comparison makes it false. Before each row
+%   A NaN weight or SCALE makes a comparison false (a NaN in the columns
+%   of NODES that are compared is refused). Before each row
 %   the scan stops once the running node count is at or below MIN_NODES;
 %   the count starts at size(NODES, 1) in every call.
 %
@@ -92,9 +93,16 @@
 %       or any other argument, also with an imaginary part of 0
 %   emptyScalar  "SCALE must not be empty !"
 %       or MIN_NODES, OVERLAP_ONLY
+%   sharedMemory  "NODES and NODESPARENTS share memory: pass arrays that do not overlap !"
+%       or EDGES and NODES, or EDGES and NODESPARENTS: two of the three
+%       share data (NODESPARENTS passed as NODES(2:R+1), say), which every
+%       union would write through; checked whatever the scalars
 %   badEdgeId  "EDGES(i,j) is not a node id from 1 to R !"
 %   badParentId  "NODESPARENTS(k) is not a node id from 1 to R !"
 %       an id outside 1 to R = size(NODES, 1), NaN included
+%   nanNodeValue  "NODES(i,j) is NaN, in a column the merge compares !"
+%       a NaN in columns 1 (maxWeight), 2 (size), 8 and 9 (times) of NODES, which would
+%       pass the comparisons without a word
 %   zeroSizeOrDuration  "Invalid node properties ! (zero size or duration)"
 %       a pair reaching step 2 has a size or duration of 0; the call first
 %       prints "Edge i (zero-based index)" with the zero-based edge row
@@ -102,7 +110,10 @@
 %       a root to be united has a size below 1
 %   parentCycle  "NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES(i,j) !"
 %       a parent chain that loops, found as the scan follows it
-%   The argument checks and the ids come before anything is written.
+%   fractionalSelfParent  "NODESPARENTS(k) is a fractional id of its own node, which never reaches a root !"
+%       an entry such as 4.9 at node 4, met as the scan follows a chain
+%   The argument checks, the ids and the NaN test come before anything is
+%   written.
 %   What the call wrote before a later error stays written.
 %
 % Example

@@ -14,7 +14,8 @@
 %     MIN_SPAN2 > span2 length.
 %   Lengths are inclusive: duration = (timeMax + 1) - timeMin, span1 length
 %   = (span1Max + 1) - span1Min, and so on; mean size = size / duration.
-%   The tests are strict and a NaN threshold never unites. When all four of
+%   The tests are strict and a NaN threshold never unites (a NaN in the
+%   columns of NODES that are compared is refused). When all four of
 %   MIN_MEAN_SIZE, MIN_SPAN1, MIN_SPAN2 and MIN_DURATION are 1 or below,
 %   the call returns at once and changes nothing. Before each row the scan
 %   stops once the running node count is at or below MIN_NODES; the count
@@ -93,14 +94,24 @@
 %       or any other argument, also with an imaginary part of 0
 %   emptyScalar  "MIN_MEAN_SIZE must not be empty !"
 %       or MIN_SPAN1, MIN_SPAN2, MIN_DURATION, MIN_NODES
+%   sharedMemory  "NODES and NODESPARENTS share memory: pass arrays that do not overlap !"
+%       or EDGES and NODES, or EDGES and NODESPARENTS: two of the three
+%       share data (NODESPARENTS passed as NODES(2:R+1), say), which every
+%       union would write through; checked whatever the scalars
 %   badEdgeId  "EDGES(i,j) is not a node id from 1 to R !"
 %   badParentId  "NODESPARENTS(k) is not a node id from 1 to R !"
 %       an id outside 1 to R = size(NODES, 1), NaN included
+%   nanNodeValue  "NODES(i,j) is NaN, in a column the merge compares !"
+%       a NaN in columns 2 (size) and 8 to 13 (times and spans) of NODES, which would
+%       pass the comparisons without a word
 %   nodeSizeBelowOne  "Edge linked to a node of size < 1 !"
 %       a root to be united has a size below 1
 %   parentCycle  "NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES(i,j) !"
 %       a parent chain that loops, found as the scan follows it
-%   The argument checks and the ids come before anything is written.
+%   fractionalSelfParent  "NODESPARENTS(k) is a fractional id of its own node, which never reaches a root !"
+%       an entry such as 4.9 at node 4, met as the scan follows a chain
+%   The argument checks, the ids and the NaN test come before anything is
+%   written.
 %   What the call wrote before a later error stays written.
 %
 % Example

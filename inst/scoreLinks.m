@@ -67,6 +67,9 @@
 %       or EDGES or HIST_COLUMNS
 %   complexArgument  "HIST_COLUMNS must not be complex !"
 %       or EDGES or NODES, also with an imaginary part of 0
+%   sharedMemory  "EDGES and NODES share memory: pass arrays that do not overlap !"
+%       or EDGES and HIST_COLUMNS: column 3 of EDGES, which is written,
+%       shares data with what is read
 %   badHistValue  "HIST_COLUMNS(i,j) is not a finite column number within 32 bits !"
 %       NaN, infinite or beyond 32 bits
 %   binCountOverflow  "HIST_COLUMNS row i gives a bin count beyond 32 bits !"

@@ -3,6 +3,7 @@
 
 #include "mex_host.hpp"
 
+#include <regionfuse/merge_scan.hpp>
 #include <regionfuse/region_graph.hpp>
 
 namespace regionfuse::host {
@@ -24,10 +25,14 @@ inline void checkRegionGraphArguments(const Call& call)
     for (int k = IN_EDGES; k < IN_GRAPH_COUNT; ++k) call.requireReal(k);
 }
 
+// The three arrays, refused where they overlap whatever the scalars say,
+// before anything is read.
 inline RegionGraph regionGraphOf(const Call& call)
 {
-    return RegionGraph{mxGetPr(call[IN_EDGES]),  call.rows(IN_EDGES),    mxGetPr(call[IN_NODES]),
-                       call.rows(IN_NODES),      call.columns(IN_NODES), mxGetPr(call[IN_NODESPARENTS])};
+    const RegionGraph graph{mxGetPr(call[IN_EDGES]), call.rows(IN_EDGES),    mxGetPr(call[IN_NODES]),
+                            call.rows(IN_NODES),     call.columns(IN_NODES), mxGetPr(call[IN_NODESPARENTS])};
+    call.raiseIfFailed(checkRegionGraphSharing(graph));
+    return graph;
 }
 
 }  // namespace regionfuse::host

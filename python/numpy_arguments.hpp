@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -28,12 +29,16 @@ enum class Access {
     read,     // anything NumPy turns into float64 without loss
 };
 
-// An argument: its keyword, its name as the messages name it, its access.
+// An argument: its keyword, which the messages name it by, and its access.
 struct Parameter {
     const char* keyword;
-    const char* name;
     Access access;
 };
+
+// The arguments and places as the messages of this module name them: by
+// the keywords, with places counted from 0 as NumPy indexes.
+inline constexpr Vocabulary kPythonVocabulary{
+    {"edges", "nodes", "parents", "hist_columns", "target", "indices", "values"}, true};
 
 // Host counts as the 32-bit signed integers the checks compare, wrapping like
 // the narrowing of the MEX hosts.
@@ -47,6 +52,7 @@ struct Argument {
     py::array array;       // NumPy's view of `given`
     bool numeric = false;  // whether NumPy made an array of `given` at all
     bool sparse = false;   // a scipy.sparse matrix, refused as the plug-ins refuse sparse arrays
+    bool masked = false;   // a numpy.ma.MaskedArray, whose mask the loops would not see
     size_t rows = 1;
     size_t columns = 1;
 
@@ -60,6 +66,7 @@ inline Argument describe(const py::object& given)
     a.given = given;
     if (py::isinstance<py::array>(given)) {
         a.array = py::reinterpret_borrow<py::array>(given);
+        a.masked = py::module_::import("numpy").attr("ma").attr("isMaskedArray")(given).cast<bool>();
     } else if (py::str(py::type::of(given).attr("__module__")).cast<std::string>().rfind("scipy.sparse", 0) == 0) {
         a.sparse = true;
         const py::tuple shape = given.attr("shape");
@@ -68,10 +75,13 @@ inline Argument describe(const py::object& given)
         return a;
     } else {
         // What NumPy makes no array of (a ragged list, say) counts as one
-        // element of no numeric class: the class check refuses it.
+        // element of no numeric class: the class check refuses it. Any
+        // other exception of the conversion, a KeyboardInterrupt or a
+        // MemoryError from an __array__, goes to the caller as it is.
         try {
             a.array = py::module_::import("numpy").attr("asarray")(given);
-        } catch (const py::error_already_set&) {
+        } catch (const py::error_already_set& e) {
+            if (!e.matches(PyExc_TypeError) && !e.matches(PyExc_ValueError)) throw;
             return a;
         }
     }
@@ -86,7 +96,8 @@ inline Argument describe(const py::object& given)
 template <class Int>
 bool fitsDoubleExactly(const py::array& a)
 {
-    const auto values = py::array_t<Int, py::array::f_style | py::array::forcecast>::ensure(a);
+    // The constructor raises what a failed conversion raises (a MemoryError).
+    const py::array_t<Int, py::array::f_style | py::array::forcecast> values(a);
     const Int* v = values.data();
     const double top = std::ldexp(1.0, std::numeric_limits<Int>::digits);  // 2^63 or 2^64, exact
     for (py::ssize_t k = 0; k < values.size(); ++k) {
@@ -96,26 +107,43 @@ bool fitsDoubleExactly(const py::array& a)
     return true;
 }
 
-// The class test. Sparse and complex arrays pass it, as the plug-ins' class
+// Why an argument has no class the call takes, in the argument's words, or
+// an empty text. Sparse and complex arrays pass, as the plug-ins' class
 // double does, and are refused by the storage checks that follow.
-inline bool hasClass(const Argument& a, Access access)
+inline std::string classRefusal(const Argument& a, const Parameter& p)
 {
-    if (a.sparse) return true;
-    if (!a.numeric) return false;
+    const std::string name = p.keyword;
+    if (a.masked)
+        return name + " is a masked array, whose mask the call would not see: pass " + name + ".data or " + name +
+               ".filled(...) !";
+    if (p.access == Access::written && !a.sparse && !py::isinstance<py::array>(a.given))
+        return name + " is written in place and must be a numpy.ndarray, not " +
+               py::str(py::type::of(a.given).attr("__name__")).cast<std::string>() + " !";
+    if (a.sparse) return "";
+    if (!a.numeric)
+        return name + " must be an array of numbers, and NumPy makes none of this " +
+               py::str(py::type::of(a.given).attr("__name__")).cast<std::string>() + " !";
     const py::dtype dt = a.array.dtype();
+    const std::string given = py::str(static_cast<const py::handle&>(dt)).cast<std::string>();
     const char kind = dt.kind();
     const py::ssize_t bytes = dt.itemsize();
-    switch (access) {
+    switch (p.access) {
     case Access::written:
         // The one thing the core writes into; any other dtype would need a
         // copy, and the results would go with it.
-        return dt.equal(py::dtype::of<double>()) || dt.equal(py::dtype::of<std::complex<double>>());
+        if (dt.equal(py::dtype::of<double>()) || dt.equal(py::dtype::of<std::complex<double>>())) return "";
+        return name + " is written in place and must be of dtype float64, not " + given + " !";
     case Access::read:
-        return kind == 'b' || kind == 'c' || ((kind == 'i' || kind == 'u') && bytes <= 4) ||
-               (kind == 'f' && bytes <= 8) || (kind == 'i' && bytes == 8 && fitsDoubleExactly<int64_t>(a.array)) ||
-               (kind == 'u' && bytes == 8 && fitsDoubleExactly<uint64_t>(a.array));
+        if (kind == 'b' || kind == 'c' || ((kind == 'i' || kind == 'u') && bytes <= 4) || (kind == 'f' && bytes <= 8))
+            return "";
+        if ((kind == 'i' && bytes == 8 && fitsDoubleExactly<int64_t>(a.array)) ||
+            (kind == 'u' && bytes == 8 && fitsDoubleExactly<uint64_t>(a.array)))
+            return "";
+        if ((kind == 'i' || kind == 'u') && bytes == 8)
+            return name + " holds " + given + " values that float64 does not hold exactly !";
+        return name + " must hold numbers that float64 holds exactly, not " + given + " !";
     }
-    return false;
+    return "";
 }
 
 // NumPy's flag bits (numpy/ndarraytypes.h).
@@ -125,11 +153,12 @@ inline constexpr int kAligned = 0x0100;
 
 class Call {
 public:
+    // The arguments as Python bound them, in the order of `parameters`.
     template <size_t N>
-    Call(const char* function, const Parameter (&parameters)[N], const py::args& args, const py::kwargs& kwargs)
+    Call(const char* function, const Parameter (&parameters)[N], std::initializer_list<py::object> given)
         : function_(function), parameters_(parameters, parameters + N)
     {
-        bind(args, kwargs);
+        for (const py::object& g : given) arguments_.push_back(describe(g));
     }
 
     ArgumentShape shape(int k) const { return arguments_[k].shape(); }
@@ -137,7 +166,7 @@ public:
     [[noreturn]] void refuse(Refusal r, int k = -1) const
     {
         char message[kMessageCapacity];
-        formatMessage(message, sizeof message, r, k >= 0 ? parameters_[k].name : function_);
+        formatMessage(message, sizeof message, r, k >= 0 ? parameters_[k].keyword : function_, kPythonVocabulary);
         if (isTypeError(r)) throw py::type_error(message);
         throw py::value_error(message);
     }
@@ -154,22 +183,18 @@ public:
         if (!o.failed()) return;
         char message[kMessageCapacity];
         if (formatPrintedLine(message, sizeof message, o)) py::print(message);
-        formatMessage(message, sizeof message, o);
+        formatMessage(message, sizeof message, o, kPythonVocabulary);
         if (isTypeError(o.status)) throw py::type_error(message);
         throw py::value_error(message);
     }
 
-    // In argument order; the first argument of a wrong class ends the call.
-    // An array written in place that is no numpy.ndarray at all is told so.
+    // In argument order; the first argument of a wrong class ends the call,
+    // with a message that names it and what it is.
     void requireClasses() const
     {
-        for (size_t k = 0; k < arguments_.size(); ++k) {
-            const Argument& a = arguments_[k];
-            if (parameters_[k].access == Access::written && !a.sparse && !py::isinstance<py::array>(a.given))
-                throw py::type_error(std::string(parameters_[k].name) +
-                                     " is written in place and must be a numpy.ndarray !");
-            if (!hasClass(a, parameters_[k].access)) refuse(Refusal::invalidDataTypes);
-        }
+        for (size_t k = 0; k < arguments_.size(); ++k)
+            if (const std::string why = classRefusal(arguments_[k], parameters_[k]); !why.empty())
+                throw py::type_error(why);
     }
 
     void requireDense(int k) const
@@ -190,7 +215,7 @@ public:
     void requireWritableLayout(int k) const
     {
         const py::array& a = arguments_[k].array;
-        const std::string name = parameters_[k].name;
+        const std::string name = parameters_[k].keyword;
         const int flags = a.flags();
         if (!a.writeable()) throw py::value_error(name + " must be a writeable array !");
         if (!(flags & kFContiguous)) {
@@ -240,30 +265,6 @@ public:
     size_t elements(int k) const { return static_cast<size_t>(arguments_[k].array.size()); }
 
 private:
-    // Positional arguments first, then those given by keyword. Too few or
-    // too many is the plug-ins' count error.
-    void bind(const py::args& args, const py::kwargs& kwargs)
-    {
-        const size_t count = parameters_.size();
-        std::vector<py::object> bound(count);
-        if (args.size() > count) refuse(Refusal::wrongArgumentCount);
-        for (size_t k = 0; k < args.size(); ++k) bound[k] = py::reinterpret_borrow<py::object>(args[k]);
-        for (const auto& item : kwargs) {
-            const std::string key = py::cast<std::string>(item.first);
-            size_t k = 0;
-            while (k < count && key != parameters_[k].keyword) ++k;
-            if (k == count)
-                throw py::type_error(std::string(function_) + "() got an unexpected keyword argument '" + key + "'");
-            if (bound[k])
-                throw py::type_error(std::string(function_) + "() got multiple values for argument '" + key + "'");
-            bound[k] = py::reinterpret_borrow<py::object>(item.second);
-        }
-        for (const py::object& given : bound) {
-            if (!given) refuse(Refusal::wrongArgumentCount);
-            arguments_.push_back(describe(given));
-        }
-    }
-
     const char* function_;
     std::vector<Parameter> parameters_;
     std::vector<Argument> arguments_;

@@ -1,6 +1,7 @@
 // import regionfuse: the five kernels of the plug-ins on NumPy arrays, in
 // place. Each function reads as its plug-in does: checks, pointers, scalars,
-// then the loop, run without the GIL.
+// then the loop, run without the GIL. A new function is a native call here
+// and one exportFunction line in the module below.
 #include <pybind11/pybind11.h>
 
 #include <regionfuse/argument_shapes.hpp>
@@ -20,10 +21,10 @@ namespace {
 // Arguments 1 to 3 of every merging function.
 enum RegionGraphArgument : int { IN_EDGES, IN_NODES, IN_NODESPARENTS, IN_GRAPH_COUNT };
 
-constexpr Parameter kEdges{"edges", "EDGES", Access::written};
-constexpr Parameter kNodes{"nodes", "NODES", Access::written};
-constexpr Parameter kParents{"parents", "NODESPARENTS", Access::written};
-constexpr Parameter kMinNodes{"min_nodes", "MIN_NODES", Access::read};
+constexpr Parameter kEdges{"edges", Access::written};
+constexpr Parameter kNodes{"nodes", Access::written};
+constexpr Parameter kParents{"parents", Access::written};
+constexpr Parameter kMinNodes{"min_nodes", Access::read};
 
 // Checks (a) to (e) of the merging functions in the plug-ins' order, then
 // the storage of the three arrays; each scalar must have a first element.
@@ -36,10 +37,15 @@ void checkRegionGraphArguments(const Call& call, int count)
     for (int k = IN_GRAPH_COUNT; k < count; ++k) call.requireScalar(k);
 }
 
+// The three arrays, refused where they overlap whatever the scalars say,
+// before anything is read.
 RegionGraph regionGraphOf(const Call& call)
 {
-    return RegionGraph{call.writable(IN_EDGES), call.shape(IN_EDGES).rows,    call.writable(IN_NODES),
-                       call.shape(IN_NODES).rows, call.shape(IN_NODES).columns, call.writable(IN_NODESPARENTS)};
+    const RegionGraph graph{call.writable(IN_EDGES),  call.shape(IN_EDGES).rows,
+                            call.writable(IN_NODES),  call.shape(IN_NODES).rows,
+                            call.shape(IN_NODES).columns, call.writable(IN_NODESPARENTS)};
+    call.raiseIfFailed(checkRegionGraphSharing(graph));
+    return graph;
 }
 
 // The loop runs without the GIL, so that other threads run meanwhile; its
@@ -61,12 +67,12 @@ void runMergeScan(const Call& call, const RegionGraph& graph, double minNodes, R
     runUnlocked(call, [&] { return mergeScan(graph, minNodes, rule); });
 }
 
-void fuseQuotaRegionsCall(const py::args& args, const py::kwargs& kwargs)
+void fuseQuotaRegionsCall(py::object edges, py::object nodes, py::object parents, py::object maxMerges,
+                          py::object minNodesGiven)
 {
     enum : int { IN_MAX_MERGES = IN_GRAPH_COUNT, IN_MIN_NODES, COUNT };
-    static constexpr Parameter parameters[] = {kEdges, kNodes, kParents,
-                                               {"max_merges", "MAX_MERGES", Access::read}, kMinNodes};
-    Call call("fuse_quota_regions", parameters, args, kwargs);
+    static constexpr Parameter parameters[] = {kEdges, kNodes, kParents, {"max_merges", Access::read}, kMinNodes};
+    Call call("fuse_quota_regions", parameters, {edges, nodes, parents, maxMerges, minNodesGiven});
     checkRegionGraphArguments(call, COUNT);
 
     const RegionGraph graph = regionGraphOf(call);
@@ -76,12 +82,13 @@ void fuseQuotaRegionsCall(const py::args& args, const py::kwargs& kwargs)
     runMergeScan(call, graph, minNodes, rule);
 }
 
-void fuseAlikeRegionsCall(const py::args& args, const py::kwargs& kwargs)
+void fuseAlikeRegionsCall(py::object edges, py::object nodes, py::object parents, py::object scale,
+                          py::object minNodesGiven, py::object overlapOnly)
 {
     enum : int { IN_SCALE = IN_GRAPH_COUNT, IN_MIN_NODES, IN_OVERLAP_ONLY, COUNT };
-    static constexpr Parameter parameters[] = {kEdges, kNodes, kParents, {"scale", "SCALE", Access::read}, kMinNodes,
-                                               {"overlap_only", "OVERLAP_ONLY", Access::read}};
-    Call call("fuse_alike_regions", parameters, args, kwargs);
+    static constexpr Parameter parameters[] = {kEdges,    kNodes, kParents, {"scale", Access::read},
+                                               kMinNodes, {"overlap_only", Access::read}};
+    Call call("fuse_alike_regions", parameters, {edges, nodes, parents, scale, minNodesGiven, overlapOnly});
     checkRegionGraphArguments(call, COUNT);
 
     const RegionGraph graph = regionGraphOf(call);
@@ -92,18 +99,20 @@ void fuseAlikeRegionsCall(const py::args& args, const py::kwargs& kwargs)
     runMergeScan(call, graph, minNodes, rule);
 }
 
-void fuseMinorRegionsCall(const py::args& args, const py::kwargs& kwargs)
+void fuseMinorRegionsCall(py::object edges, py::object nodes, py::object parents, py::object minMeanSize,
+                          py::object minSpan1, py::object minSpan2, py::object minDuration, py::object minNodesGiven)
 {
     enum : int { IN_MIN_MEAN_SIZE = IN_GRAPH_COUNT, IN_MIN_SPAN1, IN_MIN_SPAN2, IN_MIN_DURATION, IN_MIN_NODES, COUNT };
     static constexpr Parameter parameters[] = {kEdges,
                                                kNodes,
                                                kParents,
-                                               {"min_mean_size", "MIN_MEAN_SIZE", Access::read},
-                                               {"min_span1", "MIN_SPAN1", Access::read},
-                                               {"min_span2", "MIN_SPAN2", Access::read},
-                                               {"min_duration", "MIN_DURATION", Access::read},
+                                               {"min_mean_size", Access::read},
+                                               {"min_span1", Access::read},
+                                               {"min_span2", Access::read},
+                                               {"min_duration", Access::read},
                                                kMinNodes};
-    Call call("fuse_minor_regions", parameters, args, kwargs);
+    Call call("fuse_minor_regions", parameters,
+              {edges, nodes, parents, minMeanSize, minSpan1, minSpan2, minDuration, minNodesGiven});
     checkRegionGraphArguments(call, COUNT);
 
     const RegionGraph graph = regionGraphOf(call);
@@ -115,12 +124,11 @@ void fuseMinorRegionsCall(const py::args& args, const py::kwargs& kwargs)
     runMergeScan(call, graph, minNodes, rule);
 }
 
-void scoreLinksCall(const py::args& args, const py::kwargs& kwargs)
+void scoreLinksCall(py::object edgesGiven, py::object nodesGiven, py::object histColumnsGiven)
 {
     enum : int { IN_LINK_EDGES, IN_LINK_NODES, IN_HIST_COLUMNS };
-    static constexpr Parameter parameters[] = {kEdges, {"nodes", "NODES", Access::read},
-                                               {"hist_columns", "HIST_COLUMNS", Access::read}};
-    Call call("score_links", parameters, args, kwargs);
+    static constexpr Parameter parameters[] = {kEdges, {"nodes", Access::read}, {"hist_columns", Access::read}};
+    Call call("score_links", parameters, {edgesGiven, nodesGiven, histColumnsGiven});
     call.refuseIf(linkShapeRefusal(call.shape(IN_LINK_EDGES), call.shape(IN_HIST_COLUMNS)));
     call.requireClasses();
     for (int k = IN_LINK_EDGES; k <= IN_HIST_COLUMNS; ++k) call.requireStorage(k);
@@ -134,13 +142,12 @@ void scoreLinksCall(const py::args& args, const py::kwargs& kwargs)
     runUnlocked(call, [&] { return scoreLinks(edges, e.rows, nodes, n.rows, n.columns, histColumns, h.rows); });
 }
 
-void scatterAddCall(const py::args& args, const py::kwargs& kwargs)
+void scatterAddCall(py::object targetGiven, py::object indicesGiven, py::object valuesGiven)
 {
     enum : int { IN_TARGET, IN_INDICES, IN_INCREMENTVALUES };
-    static constexpr Parameter parameters[] = {{"target", "TARGET", Access::written},
-                                               {"indices", "INDICES", Access::read},
-                                               {"values", "INCREMENTVALUES", Access::read}};
-    Call call("scatter_add", parameters, args, kwargs);
+    static constexpr Parameter parameters[] = {
+        {"target", Access::written}, {"indices", Access::read}, {"values", Access::read}};
+    Call call("scatter_add", parameters, {targetGiven, indicesGiven, valuesGiven});
     call.refuseIf(scatterShapeRefusal(call.shape(IN_INDICES), call.shape(IN_INCREMENTVALUES)));
     call.requireClasses();
     call.requireDense(IN_TARGET);
@@ -158,17 +165,44 @@ void scatterAddCall(const py::args& args, const py::kwargs& kwargs)
     runUnlocked(call, [&] { return scatterAdd(target, targetCount, indices, values, count); });
 }
 
+// Exports `native` as the Python function `name`, with the parameters its
+// py::arg names give: a function of Python's own that passes its arguments
+// on, so that Python binds them, with its own messages for a missing or
+// unexpected one, and help() shows the signature (a native function shows
+// as a method of a PyCapsule).
+template <class Native, class... Parameters>
+void exportFunction(py::module_& m, const char* name, Native native, const std::string& doc,
+                    Parameters... parameters)
+{
+    std::string list;
+    for (const char* p : {parameters.name...}) list += (list.empty() ? "" : ", ") + std::string(p);
+    const py::module_ builtins = py::module_::import("builtins");
+    py::dict scope;
+    scope["__builtins__"] = builtins;
+    scope["__name__"] = m.attr("__name__");
+    scope["_native"] = py::cpp_function(native, py::name(name), parameters...);
+    const std::string source = "def " + std::string(name) + "(" + list + "):\n    _native(" + list + ")\n";
+    builtins.attr("exec")(builtins.attr("compile")(source, "<regionfuse>", "exec"), scope);
+    py::object function = scope[name];
+    function.attr("__doc__") = doc;
+    m.attr(name) = function;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(regionfuse, m)
 {
-    // The docstrings carry their own signature lines.
-    py::options options;
-    options.disable_function_signatures();
+    using py::arg;
     m.doc() = docs::module;
-    m.def("score_links", &scoreLinksCall, docs::scoreLinks.c_str());
-    m.def("fuse_quota_regions", &fuseQuotaRegionsCall, docs::fuseQuotaRegions.c_str());
-    m.def("fuse_alike_regions", &fuseAlikeRegionsCall, docs::fuseAlikeRegions.c_str());
-    m.def("fuse_minor_regions", &fuseMinorRegionsCall, docs::fuseMinorRegions.c_str());
-    m.def("scatter_add", &scatterAddCall, docs::scatterAdd.c_str());
+    exportFunction(m, "score_links", &scoreLinksCall, docs::scoreLinks, arg("edges"), arg("nodes"),
+                   arg("hist_columns"));
+    exportFunction(m, "fuse_quota_regions", &fuseQuotaRegionsCall, docs::fuseQuotaRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("max_merges"), arg("min_nodes"));
+    exportFunction(m, "fuse_alike_regions", &fuseAlikeRegionsCall, docs::fuseAlikeRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("scale"), arg("min_nodes"), arg("overlap_only"));
+    exportFunction(m, "fuse_minor_regions", &fuseMinorRegionsCall, docs::fuseMinorRegions, arg("edges"),
+                   arg("nodes"), arg("parents"), arg("min_mean_size"), arg("min_span1"), arg("min_span2"),
+                   arg("min_duration"), arg("min_nodes"));
+    exportFunction(m, "scatter_add", &scatterAddCall, docs::scatterAdd, arg("target"), arg("indices"),
+                   arg("values"));
 }

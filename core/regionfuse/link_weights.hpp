@@ -96,11 +96,30 @@ inline Outcome runLinkPlan(LinkPlan plan, const HistogramTable& table, double* e
     return succeeded();
 }
 
+// Column 3 of EDGES is written, NODES and HIST_COLUMNS are read after the
+// first weight is stored: where they overlap, a weight would change a later
+// edge's bins or histogram runs. The id columns are only read, and may share.
+inline Outcome checkLinkSharing(const double* edges, int32_t E, const double* nodes, int32_t nodeRows,
+                                int32_t nodeColumns, const double* histColumns, int32_t H)
+{
+    if (E <= 0) return succeeded();
+    const double* weights = edges + 2 * static_cast<ptrdiff_t>(E);
+    const size_t edgeCount = static_cast<size_t>(E);
+    const size_t nodeCount = static_cast<size_t>(nodeRows < 0 ? 0 : nodeRows) *
+                             static_cast<size_t>(nodeColumns < 0 ? 0 : nodeColumns);
+    if (overlaps(weights, edgeCount, nodes, nodeCount)) return sharing(ArgumentRole::edges, ArgumentRole::nodes);
+    if (overlaps(weights, edgeCount, histColumns, 2 * static_cast<size_t>(H < 0 ? 0 : H)))
+        return sharing(ArgumentRole::edges, ArgumentRole::histColumns);
+    return succeeded();
+}
+
 // The checks, then the given plan: how tests and fuzzers force each strategy.
 template <class Distance = ChiSquared>
 inline Outcome scoreLinksWithPlan(LinkPlan plan, double* edges, int32_t E, const double* nodes, int32_t nodeRows,
                                   int32_t nodeColumns, const double* histColumns, int32_t H)
 {
+    if (const Outcome o = checkLinkSharing(edges, E, nodes, nodeRows, nodeColumns, histColumns, H); o.failed())
+        return o;
     HistogramTable table;
     if (const Outcome o = checkLinkWeightInput(edges, E, nodeRows, nodeColumns, histColumns, H, table); o.failed())
         return o;
@@ -114,6 +133,8 @@ template <class Distance = ChiSquared>
 inline Outcome scoreLinks(double* edges, int32_t E, const double* nodes, int32_t nodeRows, int32_t nodeColumns,
                           const double* histColumns, int32_t H)
 {
+    if (const Outcome o = checkLinkSharing(edges, E, nodes, nodeRows, nodeColumns, histColumns, H); o.failed())
+        return o;
     HistogramTable table;
     if (const Outcome o = checkLinkWeightInput(edges, E, nodeRows, nodeColumns, histColumns, H, table); o.failed())
         return o;

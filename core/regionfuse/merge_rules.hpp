@@ -11,6 +11,7 @@ namespace regionfuse {
 // A fixed number of unions, no criterion. The quota is a double lowered by
 // 1.0 per union, so 2.5 allows two unions and NaN or +Inf never stops.
 struct QuotaRule {
+    static constexpr uint32_t comparedColumns = 0;
     double quota;
 
     bool stopBefore() const { return 1.0 > quota; }
@@ -29,6 +30,8 @@ inline bool timeRangesDisjoint(const RegionGraph& g, int32_t a, int32_t b)
 // Unites when the weight is at most 0, or within both regions' merge
 // threshold SCALE / (size / duration) + maxWeight.
 struct AlikeRule {
+    static constexpr uint32_t comparedColumns = columnBit(nodecol::size) | columnBit(nodecol::timeMin) |
+                                                columnBit(nodecol::timeMax) | columnBit(nodecol::maxWeight);
     double scale;
     bool overlapOnly;
 
@@ -71,6 +74,10 @@ struct AlikeRule {
 // duration alone, overlapping pairs by mean size and the two span lengths.
 // Every test is strict, so a value equal to its minimum does not unite.
 struct MinorRule {
+    static constexpr uint32_t comparedColumns =
+        columnBit(nodecol::size) | columnBit(nodecol::timeMin) | columnBit(nodecol::timeMax) |
+        columnBit(nodecol::span1Min) | columnBit(nodecol::span1Max) | columnBit(nodecol::span2Min) |
+        columnBit(nodecol::span2Max);
     double minMeanSize;
     double minSpan1;
     double minSpan2;

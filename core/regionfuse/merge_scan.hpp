@@ -17,19 +17,48 @@ enum class Verdict {
     refuse,    // end the call: the pair has a zero size or duration
 };
 
-// Whether the two id columns of EDGES share memory with what a union writes.
-inline bool idsShareMemory(const RegionGraph& g)
+// A scan writes all three arrays (the ids of EDGES, the rows of NODES that a
+// union changes, the parents) and reads each after writing the others, so
+// arrays that overlap would change one another under the scan and could send
+// a lookup outside them. Of EDGES only the first three columns are touched.
+inline Outcome checkRegionGraphSharing(const RegionGraph& g)
 {
-    const size_t ids = 2 * static_cast<size_t>(g.edgeRows);
-    const size_t rows = static_cast<size_t>(g.nodeRows);
-    const size_t columns = static_cast<size_t>(g.nodeColumns < 0 ? 0 : g.nodeColumns);
-    return overlaps(g.edges, ids, g.nodes, rows * columns) || overlaps(g.edges, ids, g.parents, rows);
+    const size_t edgeRows = static_cast<size_t>(g.edgeRows < 0 ? 0 : g.edgeRows);
+    const size_t nodeRows = static_cast<size_t>(g.nodeRows < 0 ? 0 : g.nodeRows);
+    const size_t nodeColumns = static_cast<size_t>(g.nodeColumns < 0 ? 0 : g.nodeColumns);
+    const size_t edgeCount = kMinEdgeColumns * edgeRows;
+    if (overlaps(g.edges, edgeCount, g.nodes, nodeRows * nodeColumns))
+        return sharing(ArgumentRole::edges, ArgumentRole::nodes);
+    if (overlaps(g.edges, edgeCount, g.parents, nodeRows)) return sharing(ArgumentRole::edges, ArgumentRole::parents);
+    if (overlaps(g.nodes, nodeRows * nodeColumns, g.parents, nodeRows))
+        return sharing(ArgumentRole::nodes, ArgumentRole::parents);
+    return succeeded();
 }
 
-// A rule supplies the three points where the deliverables differ:
+// One bit for each of the first 32 columns of NODES.
+constexpr uint32_t columnBit(int32_t column) { return uint32_t{1} << column; }
+
+// A union compares the two sizes with 1, in every merge.
+inline constexpr uint32_t kUnionComparedColumns = columnBit(nodecol::size);
+
+// No NaN in the columns of NODES that the merge compares (the bits of
+// `columns`), which would let a comparison pass without a word. Checked with
+// the ids, before anything is written.
+inline Outcome checkComparedColumns(const RegionGraph& g, uint32_t columns)
+{
+    for (int32_t c = 0; c < kMinNodeColumns; ++c) {
+        if (!(columns & columnBit(c))) continue;
+        const double* values = g.nodes + static_cast<ptrdiff_t>(c) * g.nodeRows;
+        if (const int32_t r = firstNaN(values, g.nodeRows); r >= 0) return failure(Status::nanNodeValue, r, c);
+    }
+    return succeeded();
+}
+
+// A rule supplies the points where the deliverables differ:
 //   bool stopBefore() const               further stop test before each row
 //   Verdict judge(g, a, b, row) const     criterion on two distinct roots
 //   void afterUnion()                     bookkeeping once a union is made
+//   uint32_t comparedColumns              the columns of NODES that judge compares
 //
 // MIN_NODES is compared with the running node count, which starts at the row
 // count of NODES in every call. Ordered comparisons: NaN never stops the scan.
@@ -39,29 +68,24 @@ Outcome mergeScan(const RegionGraph& g, double minNodes, Rule& rule)
     int32_t nodeCount = g.nodeRows;
     auto stopsBefore = [&] { return minNodes >= static_cast<double>(nodeCount) || rule.stopBefore(); };
 
+    if (const Outcome shared = checkRegionGraphSharing(g); shared.failed()) return shared;
     // A scan that stops before its first row touches nothing, whatever the ids.
     if (g.edgeRows <= 0 || stopsBefore()) return succeeded();
     if (const Outcome ids = checkNodeIds(g); ids.failed()) return ids;
+    if (const Outcome nan = checkComparedColumns(g, kUnionComparedColumns | Rule::comparedColumns); nan.failed())
+        return nan;
 
+    // The arrays share no memory, so only the scan writes the ids, and only
+    // with ids of roots: each id stays valid as checked.
     double* const firstIds = g.edges;
     double* const secondIds = g.edges + g.edgeRows;
-    // The caller may pass one array as both EDGES and NODES, or as EDGES and
-    // NODESPARENTS: a union then writes sizes, weights or parents over the ids
-    // of later rows, so each id is checked again right before it is followed.
-    // Where the ids share no memory with either, only the scan writes them,
-    // and only with ids of roots.
-    const bool recheck = idsShareMemory(g);
     for (int32_t i = 0; i < g.edgeRows; ++i) {
         if (i > 0 && stopsBefore()) break;
 
-        if (recheck && !isOneBasedIndex(firstIds[i], g.nodeRows))
-            return outOfRange(Status::badEdgeId, i, edgecol::first, g.nodeRows);
         const int32_t p = findRoot(g.parents, g.nodeRows, toZeroBased(firstIds[i]));
-        if (p == kNoRoot) return failure(Status::parentCycle, i, edgecol::first);
-        if (recheck && !isOneBasedIndex(secondIds[i], g.nodeRows))
-            return outOfRange(Status::badEdgeId, i, edgecol::second, g.nodeRows);
+        if (p == kNoRoot) return chainFailure(g, i, edgecol::first);
         const int32_t q = findRoot(g.parents, g.nodeRows, toZeroBased(secondIds[i]));
-        if (q == kNoRoot) return failure(Status::parentCycle, i, edgecol::second);
+        if (q == kNoRoot) return chainFailure(g, i, edgecol::second);
         firstIds[i] = static_cast<double>(p + 1);
         secondIds[i] = static_cast<double>(q + 1);
         if (p == q) continue;

@@ -59,6 +59,36 @@ inline int32_t firstNonIndex(const double* values, int32_t n, int64_t count)
     return -1;
 }
 
+// The first k whose values[k] is NaN, or -1. Blocks are first tested
+// without branches, four values at a time in SSE2 lanes (a value unordered
+// with itself is NaN), so that the test keeps the pace of reading; only a
+// block with a NaN is searched for its index.
+inline int32_t firstNaN(const double* values, int32_t n)
+{
+    constexpr int32_t kBlock = 512;
+    for (int32_t start = 0; start < n; start += kBlock) {
+        const int32_t end = n - start < kBlock ? n : start + kBlock;
+        bool nan = false;
+        int32_t k = start;
+#if REGIONFUSE_SSE2
+        __m128d unordered = _mm_setzero_pd();
+        __m128d unorderedToo = unordered;
+        for (; k + 4 <= end; k += 4) {
+            const __m128d v = _mm_loadu_pd(values + k);
+            const __m128d w = _mm_loadu_pd(values + k + 2);
+            unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(v, v));
+            unorderedToo = _mm_or_pd(unorderedToo, _mm_cmpunord_pd(w, w));
+        }
+        nan = _mm_movemask_pd(_mm_or_pd(unordered, unorderedToo)) != 0;
+#endif
+        for (; k < end; ++k) nan = nan || values[k] != values[k];
+        if (nan)
+            for (k = start; k < end; ++k)
+                if (values[k] != values[k]) return k;
+    }
+    return -1;
+}
+
 // Zero-based index of a 1-based double that isOneBasedIndex accepted.
 inline int32_t toZeroBased(double v) { return static_cast<int32_t>(v) - 1; }
 

@@ -72,6 +72,21 @@ inline int32_t findRoot(double* parents, int32_t nodeCount, int32_t start)
     return j;
 }
 
+// Why the chain from the id EDGES(row, column) never reached a root: a loop,
+// or an entry such as 4.9 at node 4, which truncates to its own node's id
+// without passing the root test. Such an entry ends every chain that meets
+// it, so the walk that gave up stands on it.
+inline Outcome chainFailure(const RegionGraph& g, int32_t row, int32_t column)
+{
+    int32_t j = toZeroBased(g.edge(row, column));
+    for (int32_t steps = 0; steps <= g.nodeRows; ++steps) {
+        const int32_t next = toZeroBased(g.parents[j]);
+        if (next == j) return failure(Status::fractionalSelfParent, j);
+        j = next;
+    }
+    return failure(Status::parentCycle, row, column);
+}
+
 // Every id the scan will follow must name a row of NODES, so that no lookup
 // leaves NODESPARENTS or NODES. Checked before the scan writes anything.
 inline Outcome checkNodeIds(const RegionGraph& g)

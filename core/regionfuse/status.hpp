@@ -14,6 +14,9 @@ enum class Status : int32_t {
     parentCycle,          // a parent chain that never reaches a root
     badEdgeId,            // EDGES(row, column) is no node id
     badParentId,          // NODESPARENTS(index) is no node id
+    fractionalSelfParent, // NODESPARENTS(index) truncates to its own node's id but is no root
+    nanNodeValue,         // NODES(row, column) is NaN in a column the merge compares
+    sharedMemory,         // two arguments overlap: `row` and `column` are their ArgumentRoles
     // edge weights
     histogramsTooBig,     // a HIST_COLUMNS row gives more bins than the buffers hold
     badHistValue,         // HIST_COLUMNS(row, column) is NaN, infinite or beyond 32 bits
@@ -41,6 +44,15 @@ constexpr Outcome succeeded() { return Outcome{}; }
 constexpr Outcome failure(Status status, int32_t row = 0, int32_t column = 0)
 {
     return Outcome{status, row, column, 0};
+}
+// The arguments an outcome can name, whatever their position in a call.
+enum class ArgumentRole : int32_t { edges, nodes, parents, histColumns, target, indices, values };
+inline constexpr int32_t kArgumentRoles = 7;
+
+// Two arguments that overlap where a write could change what is read next.
+constexpr Outcome sharing(ArgumentRole first, ArgumentRole second)
+{
+    return Outcome{Status::sharedMemory, static_cast<int32_t>(first), static_cast<int32_t>(second), 0};
 }
 // A value outside 1 ... limit.
 constexpr Outcome outOfRange(Status status, int32_t row, int32_t column, int64_t limit)

@@ -222,10 +222,11 @@ TEST(ScoreLinksOrder, RowBandsCoverEveryRowInOrder)
     }
 }
 
-// One array passed as EDGES and NODES, with HIST_COLUMNS naming column 3: each
-// edge must read the weights that earlier edges stored, and none of the
-// running products of later histograms.
-TEST(ScoreLinksOrder, EdgesPassedAsNodesReadTheWeightsStoredBefore)
+// Column 3 of EDGES is written: where it overlaps NODES or HIST_COLUMNS a
+// stored weight would change what later edges read, so the call is refused,
+// naming the two, before anything is written. The id columns are only read
+// and may share memory with NODES.
+TEST(ScoreLinksOrder, WeightsOverWhatIsReadAreRefused)
 {
     std::mt19937 rng(11);
     const int32_t R = 12;
@@ -233,18 +234,34 @@ TEST(ScoreLinksOrder, EdgesPassedAsNodesReadTheWeightsStoredBefore)
     std::vector<double> shared = drawNodes(rng, R, C);
     std::uniform_int_distribution<int> node(1, R);
     for (int32_t i = 0; i < 2 * R; ++i) shared[i] = node(rng);
-    for (int32_t i = 2 * R; i < 3 * R; ++i) shared[i] = i % 3;  // weights, also bins
-    const std::vector<double> hist = {3, 2, 3, 6, 4, 5};      // runs 3..6, 2..4, 3..5
+    const std::vector<double> before = shared;
+    std::vector<double> hist = {3, 2, 3, 6, 4, 5};  // runs 3..6, 2..4, 3..5
 
-    std::vector<double> want = shared;
-    weightsInWrittenOrder(want.data(), R, want.data(), R, hist.data(), 3);
-    std::vector<double> unshared = shared;
-    const std::vector<double> nodesCopy = shared;
-    weightsInWrittenOrder(unshared.data(), R, nodesCopy.data(), R, hist.data(), 3);
-    ASSERT_FALSE(sameBits(want, unshared)) << "the fixture must depend on the sharing";
+    Outcome o = scoreLinks(shared.data(), R, shared.data(), R, C, hist.data(), 3);
+    EXPECT_EQ(o.status, Status::sharedMemory);
+    EXPECT_EQ(o.row, static_cast<int32_t>(ArgumentRole::edges));
+    EXPECT_EQ(o.column, static_cast<int32_t>(ArgumentRole::nodes));
+    EXPECT_TRUE(sameBits(shared, before));
 
-    ASSERT_FALSE(scoreLinks(shared.data(), R, shared.data(), R, C, hist.data(), 3).failed());
-    EXPECT_TRUE(sameBits(shared, want));
+    // HIST_COLUMNS as the first two weights: a row [1 3].
+    const std::vector<double> nodes = drawNodes(rng, 3, C);
+    std::vector<double> block = {1, 2, 3, 1, 2, 3, 1, 3, 0};  // ids of three edges, then their weights
+    const std::vector<double> blockBefore = block;
+    o = scoreLinks(block.data(), 3, nodes.data(), 3, C, block.data() + 6, 1);
+    EXPECT_EQ(o.status, Status::sharedMemory);
+    EXPECT_EQ(o.column, static_cast<int32_t>(ArgumentRole::histColumns));
+    EXPECT_TRUE(sameBits(block, blockBefore));
+
+    // NODES as the two id columns, R x 2, one histogram over both: the
+    // weights are those of a copy of NODES.
+    std::vector<double> idsAsNodes(3 * static_cast<size_t>(R), 0.0);
+    for (int32_t i = 0; i < 2 * R; ++i) idsAsNodes[i] = node(rng);
+    const std::vector<double> nodesCopy(idsAsNodes.begin(), idsAsNodes.begin() + 2 * R);
+    const std::vector<double> run = {1, 2};
+    std::vector<double> want = idsAsNodes;
+    weightsInWrittenOrder(want.data(), R, nodesCopy.data(), R, run.data(), 1);
+    ASSERT_FALSE(scoreLinks(idsAsNodes.data(), R, idsAsNodes.data(), R, 2, run.data(), 1).failed());
+    EXPECT_TRUE(sameBits(idsAsNodes, want));
 }
 
 // Many more steps than the prefetch distance, onto few elements, so that
@@ -292,6 +309,27 @@ TEST(ScatterAddOrder, BlockCheckAgreesWithThePositionTest)
             EXPECT_EQ(firstNonIndex(indices.data(), 900, limit), want) << v << " of " << limit;
         }
     }
+}
+
+// The NaN test of the compared columns, blocks and lanes against the plain
+// test: a NaN of either sign or payload at every place of a lane and of a
+// block's tail is found first, the infinities and zeros are not NaN.
+TEST(MergeScanOrder, BlockNaNTestAgreesWithThePlainTest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    uint64_t payloadBits = 0x7ff0000000000001u;  // a signalling NaN
+    double payload;
+    std::memcpy(&payload, &payloadBits, sizeof payload);
+    for (const double v : {kNaN, -kNaN, payload, inf, -inf, 0.0, -0.0, 1e300}) {
+        for (const int32_t at : {0, 1, 2, 3, 4, 511, 512, 513, 700, 1023, 1026}) {
+            std::vector<double> values(1027, 1.0);
+            values[static_cast<size_t>(at)] = v;
+            if (v != v) values[1026] = kNaN;  // a later NaN must not hide the first
+            EXPECT_EQ(firstNaN(values.data(), 1027), v == v ? -1 : at) << v << " at " << at;
+            EXPECT_EQ(firstNaN(values.data(), at + 1), v == v ? -1 : at) << v << " at " << at;
+        }
+    }
+    EXPECT_EQ(firstNaN(nullptr, 0), -1);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ constexpr Refusal kRefusals[] = {
 constexpr Status kFailures[] = {Status::nodeSizeBelowOne, Status::zeroSizeOrDuration, Status::parentCycle,
                                 Status::badEdgeId,        Status::badParentId,        Status::histogramsTooBig,
                                 Status::badHistValue,     Status::binCountOverflow,   Status::badHistColumn,
-                                Status::badPosition};
+                                Status::badPosition,      Status::fractionalSelfParent, Status::nanNodeValue,
+                                Status::sharedMemory};
 
 // A component of a MATLAB message identifier: a letter, then letters and digits.
 bool isIdentifierComponent(const std::string& s)
@@ -113,14 +114,13 @@ TEST(Messages, CoreOutcomesCarryTheLimitTheirTextQuotes)
     f.parents[2] = 0;
     EXPECT_EQ(messageOf(checkNodeIds(f.view())), "NODESPARENTS(3) is not a node id from 1 to 4 !");
 
-    // One array as EDGES and NODES: the union along row 1 writes the size 0
-    // of the absorbed root over the id EDGES(2,2), met as the scan reads it.
+    // One array as EDGES and NODES: the two arguments are named.
     std::vector<double> shared = {1, 2, 1, 2, 3, 3};
     shared.resize(3 * 13, 0.0);
     std::vector<double> parents = {1, 2, 3};
     const RegionGraph aliased{shared.data(), 3, shared.data(), 3, 13, parents.data()};
     QuotaRule rule{1e9};
-    EXPECT_EQ(messageOf(mergeScan(aliased, 0, rule)), "EDGES(2,2) is not a node id from 1 to 3 !");
+    EXPECT_EQ(messageOf(mergeScan(aliased, 0, rule)), "EDGES and NODES share memory: pass arrays that do not overlap !");
 
     // Histogram columns against the columns of NODES, ids against its rows.
     const std::vector<double> nodes(4 * 6, 1.0);
@@ -139,6 +139,53 @@ TEST(Messages, CoreOutcomesCarryTheLimitTheirTextQuotes)
     const std::vector<double> values = {1, 1};
     EXPECT_EQ(messageOf(scatterAdd(target.data(), target.size(), indices.data(), values.data(), 2)),
               "INDICES(2) is not a position of TARGET from 1 to 6 !");
+}
+
+// A host's own names and places: the Python module counts places from 0, as
+// NumPy indexes, and names the arguments by its keywords. Values (ids,
+// positions, column numbers) keep their 1-based ranges.
+TEST(Messages, AVocabularyNamesTheArgumentsAndPlaces)
+{
+    constexpr Vocabulary python{{"edges", "nodes", "parents", "hist_columns", "target", "indices", "values"}, true};
+    struct Case {
+        Outcome outcome;
+        const char* plugin;
+        const char* module;
+    };
+    for (const Case& c : std::vector<Case>{
+             {outOfRange(Status::badEdgeId, 1, 0, 4), "EDGES(2,1) is not a node id from 1 to 4 !",
+              "edges[1, 0] is not a node id from 1 to 4 !"},
+             {outOfRange(Status::badParentId, 2, 0, 4), "NODESPARENTS(3) is not a node id from 1 to 4 !",
+              "parents[2] is not a node id from 1 to 4 !"},
+             {failure(Status::fractionalSelfParent, 3),
+              "NODESPARENTS(4) is a fractional id of its own node, which never reaches a root !",
+              "parents[3] is a fractional id of its own node, which never reaches a root !"},
+             {failure(Status::nanNodeValue, 2, 1), "NODES(3,2) is NaN, in a column the merge compares !",
+              "nodes[2, 1] is NaN, in a column the merge compares !"},
+             {sharing(ArgumentRole::nodes, ArgumentRole::parents),
+              "NODES and NODESPARENTS share memory: pass arrays that do not overlap !",
+              "nodes and parents share memory: pass arrays that do not overlap !"},
+             {failure(Status::parentCycle, 0, 1),
+              "NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES(1,2) !",
+              "parents has a parent chain that never reaches a root, from the node of edges[0, 1] !"},
+             {failure(Status::binCountOverflow, 0), "HIST_COLUMNS row 1 gives a bin count beyond 32 bits !",
+              "hist_columns[0] gives a bin count beyond 32 bits !"},
+             {outOfRange(Status::badHistColumn, 1, 1, 6), "HIST_COLUMNS(2,2) is not a column of NODES from 1 to 6 !",
+              "hist_columns[1, 1] is not a column of nodes from 1 to 6 !"},
+             {outOfRange(Status::badPosition, 1, 0, 6), "INDICES(2) is not a position of TARGET from 1 to 6 !",
+              "indices[1] is not a position of target from 1 to 6 !"},
+         }) {
+        char text[kMessageCapacity];
+        formatMessage(text, sizeof text, c.outcome);
+        EXPECT_STREQ(text, c.plugin);
+        formatMessage(text, sizeof text, c.outcome, python);
+        EXPECT_STREQ(text, c.module);
+    }
+    char text[kMessageCapacity];
+    formatMessage(text, sizeof text, Refusal::parentCountMismatch, "", python);
+    EXPECT_STREQ(text, "parents does not have the same number of elements as nodes !");
+    formatMessage(text, sizeof text, Refusal::sizeMismatch, "", python);
+    EXPECT_STREQ(text, "indices and values must be of the same size !");
 }
 
 TEST(Messages, OnlyAZeroSizeOrDurationPrintsALineFirst)

@@ -133,21 +133,24 @@ TEST(FindRoot, StepLimitSeparatesLongChainsFromCycles)
 
 TEST(MergeScan, EveryRuleReportsACycleWithTheRowAndColumnItWasMetFrom)
 {
+    // A fractional self-parent (4.5 at node 4) is reported at its own place.
     struct Case {
         std::vector<double> parents;
+        Status status;
         int32_t row;
         int32_t column;
     };
-    for (const Case& c : {Case{{2, 1, 3, 4}, 0, 0}, Case{{1, 2, 4, 3}, 1, 0}, Case{{1, 2, 3, 4.5}, 1, 1}}) {
+    for (const Case& c : {Case{{2, 1, 3, 4}, Status::parentCycle, 0, 0}, Case{{1, 2, 4, 3}, Status::parentCycle, 1, 0},
+                          Case{{1, 2, 3, 4.5}, Status::fractionalSelfParent, 3, 0}}) {
         auto scan = [&](auto rule) {
             GraphFixture f = GraphFixture::singletons(4);
             f.withEdges({{1, 2, 0}, {3, 4, 0}});
             f.parents = c.parents;
             const Outcome o = mergeScan(f.view(), 0, rule);
-            EXPECT_EQ(o.status, Status::parentCycle);
+            EXPECT_EQ(o.status, c.status);
             EXPECT_EQ(o.row, c.row);
             EXPECT_EQ(o.column, c.column);
-            if (c.row == 1) {
+            if (c.parents[0] == 1) {
                 EXPECT_EQ(f.parents[1], 1.0) << "the union of row 1 stays";
                 EXPECT_EQ(f.edge(1, 0), 3.0) << "the failing row is not rewritten";
             }
@@ -168,69 +171,148 @@ TEST(MergeScan, ALongCycleEndsTheCallInsteadOfLooping)
     EXPECT_EQ(mergeScan(f.view(), 0, rule).status, Status::parentCycle);
 }
 
-// One array passed as both EDGES and NODES: row 1's union writes the absorbed
-// root's size 0 into EDGES(2,2), which must be refused when row 2 reads it.
-TEST(MergeScan, IdsOverwrittenByAUnionAreRefusedWhenRead)
-{
-    constexpr int32_t n = 3;
-    std::vector<double> shared(static_cast<size_t>(n) * kMinNodeColumns, 0.0);
-    auto at = [&](int32_t r, int32_t c) -> double& { return shared[static_cast<size_t>(c) * n + r]; };
-    at(0, 0) = 1, at(1, 0) = 2, at(2, 0) = 1;  // first ids, and maxWeight
-    at(0, 1) = 2, at(1, 1) = 3, at(2, 1) = 3;  // second ids, and size
-    std::vector<double> parents = {1, 2, 3};
-    const RegionGraph g{shared.data(), n, shared.data(), n, kMinNodeColumns, parents.data()};
-
-    ASSERT_FALSE(checkNodeIds(g).failed());
-    QuotaRule rule{kInf};
-    const Outcome o = mergeScan(g, 0, rule);
-    EXPECT_EQ(o.status, Status::badEdgeId);
-    EXPECT_EQ(o.row, 1);
-    EXPECT_EQ(o.column, 1);
-    EXPECT_EQ(parents[1], 1.0);  // row 1's union stays, row 2's first id was followed
-}
-
-// The scan re-reads ids checked only where a union can write over them: where
-// the two id columns of EDGES share a double with NODES or NODESPARENTS. One
-// buffer holds all three, placed next to each other, overlapping by one
-// double, or apart; a weight column over NODES shares no id.
-TEST(MergeScan, IdsShareMemoryExactlyWhereAUnionCanWriteThem)
+// Every pair of EDGES, NODES and NODESPARENTS that shares a double is refused,
+// naming the two: a scan writes all three. One buffer holds all three, placed
+// next to each other, overlapping by one double, or apart. Of EDGES the scan
+// touches the first three columns only.
+TEST(MergeScan, OverlapOfAnyTwoArraysIsRefusedAndNamed)
 {
     std::vector<double> buffer(200, 1.0);
     double* base = buffer.data();
-    const int32_t E = 4;  // ids: 8 doubles
+    const int32_t E = 4;  // three columns: 12 doubles
     const int32_t R = 2;  // NODES: 26 doubles, parents: 2
+    using A = ArgumentRole;
     struct Case {
         const char* what;
         ptrdiff_t edges, nodes, parents;
-        bool shared;
+        Status status;
+        A first, second;
     };
+    const Status ok = Status::ok, shared = Status::sharedMemory;
     for (const Case& c : std::vector<Case>{
-             {"apart", 0, 50, 100, false},
-             {"NODES right after the ids", 0, 8, 100, false},
-             {"NODES right before the ids", 26, 0, 100, false},
-             {"NODES over the last id", 0, 7, 100, true},
-             {"NODES over the first id", 25, 0, 100, true},
-             {"weights over NODES", 0, 8, 100, false},  // the weights are EDGES(:,3), doubles 8 to 11
-             {"parents right after the ids", 0, 50, 8, false},
-             {"parents over the last id", 0, 50, 7, true},
-             {"parents right before the ids", 2, 50, 0, false},
-             {"parents over the first id", 1, 50, 0, true},
+             {"apart", 0, 50, 100, ok, A::edges, A::edges},
+             {"NODES right after EDGES(:,3)", 0, 12, 100, ok, A::edges, A::edges},
+             {"NODES right before EDGES", 26, 0, 100, ok, A::edges, A::edges},
+             {"NODES over the last weight", 0, 11, 100, shared, A::edges, A::nodes},
+             {"NODES over the first id", 25, 0, 100, shared, A::edges, A::nodes},
+             {"parents right after EDGES(:,3)", 0, 50, 12, ok, A::edges, A::edges},
+             {"parents over the last weight", 0, 50, 11, shared, A::edges, A::parents},
+             {"parents right before EDGES", 2, 50, 0, ok, A::edges, A::edges},
+             {"parents over the first id", 1, 50, 0, shared, A::edges, A::parents},
+             {"parents right after NODES", 0, 50, 76, ok, A::edges, A::edges},
+             {"parents over the last of NODES", 0, 50, 75, shared, A::nodes, A::parents},
+             {"parents right before NODES", 0, 50, 48, ok, A::edges, A::edges},
+             {"parents as NODES(2:3), the reported case", 0, 50, 51, shared, A::nodes, A::parents},
+             {"one array as all three", 0, 0, 0, shared, A::edges, A::nodes},
          }) {
         const RegionGraph g{base + c.edges, E, base + c.nodes, R, kMinNodeColumns, base + c.parents};
-        EXPECT_EQ(idsShareMemory(g), c.shared) << c.what;
+        const Outcome o = checkRegionGraphSharing(g);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        if (o.status == shared) {
+            EXPECT_EQ(o.row, static_cast<int32_t>(c.first)) << c.what;
+            EXPECT_EQ(o.column, static_cast<int32_t>(c.second)) << c.what;
+        }
+    }
+    // A fourth column of EDGES over NODES is never touched.
+    const RegionGraph wide{base, E, base + 12, R, kMinNodeColumns, base + 100};
+    EXPECT_FALSE(checkRegionGraphSharing(wide).failed());
+}
+
+// The reported case: NODESPARENTS as the run of NODES after its first
+// element, with valid ids. Each union would write sizes and weights into the
+// parents. Refused before anything is read or written, even by a scan that
+// would stop before its first row.
+TEST(MergeScan, ParentsInsideNodesAreRefusedBeforeAnyWrite)
+{
+    constexpr int32_t R = 6;
+    GraphFixture f = GraphFixture::singletons(R);
+    f.nodes.push_back(0.0);  // room for the parents' last element
+    for (int32_t k = 1; k < R; ++k) f.node(k, nodecol::maxWeight) = k;  // NODES(2:R, 1) = 1:R-1
+    f.node(0, nodecol::size) = R;
+    f.withEdges({{3, 4, 1e8}, {2, 1, 0}});
+    const RegionGraph g{f.edges.data(), f.edgeRows, f.nodes.data(), R, kMinNodeColumns, f.nodes.data() + 1};
+    const std::vector<double> nodes = f.nodes, edges = f.edges;
+    for (const double minNodes : {0.0, 10.0}) {
+        QuotaRule rule{10};
+        const Outcome o = mergeScan(g, minNodes, rule);
+        EXPECT_EQ(o.status, Status::sharedMemory);
+        EXPECT_EQ(o.row, static_cast<int32_t>(ArgumentRole::nodes));
+        EXPECT_EQ(o.column, static_cast<int32_t>(ArgumentRole::parents));
+        EXPECT_EQ(f.nodes, nodes);
+        EXPECT_EQ(f.edges, edges);
     }
 }
 
-// EDGES passed as NODESPARENTS: every write into either is a node id, so the
-// scan runs through and stays inside both.
-TEST(MergeScan, EdgesSharedWithParentsStayValid)
+// A fractional entry that truncates to its own node's id never passes the
+// root test: reported as such, not as a loop, wherever the chain meets it.
+TEST(MergeScan, FractionalSelfParentIsReportedAsSuch)
 {
-    GraphFixture f = GraphFixture::singletons(6);
-    std::vector<double> shared = {1, 2, 3, 4, 5, 6};  // 2 x 3 edges (1,3) and (2,4); every node a root
-    const RegionGraph g{shared.data(), 2, f.nodes.data(), 6, kMinNodeColumns, shared.data()};
-    QuotaRule rule{kInf};
-    ASSERT_FALSE(mergeScan(g, 0, rule).failed());
-    EXPECT_EQ(shared, (std::vector<double>{1, 2, 1, 2, 5, 6}));
+    struct Case {
+        const char* what;
+        std::vector<double> parents;
+        Status status;
+        int32_t row;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"4.9 at node 4, met at once", {1, 2, 3, 4.9}, Status::fractionalSelfParent, 3},
+             {"4.9 at node 4, met through node 2", {1, 4, 3, 4.9}, Status::fractionalSelfParent, 3},
+             {"a loop of two", {1, 2, 4, 3}, Status::parentCycle, 0},
+             {"a loop through 3.5", {1, 2, 4, 3.5}, Status::parentCycle, 0},
+         }) {
+        GraphFixture f = GraphFixture::singletons(4).withEdges({{1, 2, 0}, {2, 4, 0}});
+        f.parents = c.parents;
+        QuotaRule rule{kInf};
+        const Outcome o = mergeScan(f.view(), 0, rule);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_EQ(o.row, c.status == Status::parentCycle ? 1 : c.row) << c.what;
+    }
+}
+
+// A NaN in a column that the merge compares would let the comparison pass
+// without a word: refused with the ids, before anything is written. The
+// union compares the sizes in every merge; the rules compare their own
+// columns. Other columns may hold NaN.
+TEST(MergeScan, NaNInAComparedColumnIsRefusedBeforeAnyWrite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Merge { quota, alike, minor };
+    struct Case {
+        int32_t column;
+        bool refused[3];
+    };
+    for (const Case& c : std::vector<Case>{
+             {nodecol::size, {true, true, true}},
+             {nodecol::maxWeight, {false, true, false}},
+             {nodecol::timeMin, {false, true, true}},
+             {nodecol::timeMax, {false, true, true}},
+             {nodecol::span1Min, {false, false, true}},
+             {nodecol::span1Max, {false, false, true}},
+             {nodecol::span2Min, {false, false, true}},
+             {nodecol::span2Max, {false, false, true}},
+             {nodecol::rank, {false, false, false}},
+             {nodecol::attrMax, {false, false, false}},
+             {4, {false, false, false}},
+             {nodecol::firstFeature, {false, false, false}},
+         }) {
+        for (const Merge m : {quota, alike, minor}) {
+            GraphFixture f = GraphFixture::singletons(3, kMinNodeColumns + 1).withEdges({{1, 2, 0}});
+            f.node(2, c.column) = nan;
+            const std::vector<double> nodes = f.nodes;
+            QuotaRule q{kInf};
+            AlikeRule a{1.0, false};
+            MinorRule n{5, 5, 5, 5};
+            const Outcome o = m == quota ? mergeScan(f.view(), 0, q)
+                              : m == alike ? mergeScan(f.view(), 0, a)
+                                           : mergeScan(f.view(), 0, n);
+            EXPECT_EQ(o.status, c.refused[m] ? Status::nanNodeValue : Status::ok)
+                << "column " << c.column << ", merge " << m;
+            if (c.refused[m]) {
+                EXPECT_EQ(o.row, 2);
+                EXPECT_EQ(o.column, c.column);
+                EXPECT_EQ(f.parents, (std::vector<double>{1, 2, 3}));
+            }
+        }
+    }
 }
 
 TEST(ReadHistogramRun, ChecksValuesThenCountThenLimitThenColumns)
@@ -364,6 +446,8 @@ TEST(ScatterAdd, OverlapIsJudgedOnAddresses)
     EXPECT_TRUE(overlaps(block, 4, block + 3, 3));
     EXPECT_TRUE(overlaps(block + 5, 1, block, 6));
     EXPECT_FALSE(overlaps(block, 0, block, 6));
+    EXPECT_FALSE(overlaps(block + 2, 0, block, 6));  // empty, inside another
+    EXPECT_FALSE(overlaps(block, 6, block + 2, 0));
 }
 
 // TARGET sharing memory with INDICES or INCREMENTVALUES: each step reads its

@@ -111,6 +111,8 @@ function [args, model, written, kind] = make_call (name)
   elseif strcmp (name, 'scatterAdd')
     kind = 'alias';   % TARGET passed as INCREMENTVALUES too
     args = {args{1}(:), ref_randi(numel (args{1}), 1, numel (args{1})) + 0.5 * (rand > 0.5), []};
+  elseif rand < 0.5
+    kind = 'shared';  % two arrays the call writes, or one written over one read, in one memory
   else
     kind = 'nd';
     args = n_dimensional (args);
@@ -326,6 +328,10 @@ function problem = run_call (name, args, model, written, kind)
   outputs = ref_randi (2) * strcmp (kind, 'output');
   printed = evalc ('try, call (name, got, outputs); catch err, end');
 
+  if strcmp (kind, 'shared')
+    problem = shared_call (name, args);
+    return;
+  end
   if strcmp (kind, 'alias')
     T = rf_own (args{1});
     want = ref_scatterAdd (T, args{2}, T, 'alias');
@@ -359,6 +365,37 @@ function problem = run_call (name, args, model, written, kind)
         problem = refusal (name, err, got, before, '');
       end
   end
+end
+
+function problem = shared_call (name, args)
+  % Contiguous slices share their variable's data, so the call sees one
+  % memory twice: refused, naming the two, with nothing written.
+  problem = '';
+  N = rf_own (args{2});
+  if strcmp (name, 'scoreLinks')
+    [how, want] = deal ({N, N, args{3}}, 'EDGES and NODES');
+    if rows (N) == 0 || columns (N) < 3
+      return;
+    end
+  else
+    R = rows (N);
+    if R == 0
+      return;
+    end
+    ways = {{N, N, rf_own(args{3})}, 'EDGES and NODES'
+            {N(:, 1:3), N, rf_own(args{3})}, 'EDGES and NODES'
+            {rf_own(args{1}), N, N(2:R + 1)}, 'NODES and NODESPARENTS'};
+    w = ref_randi (rows (ways));
+    [how, want] = deal (ways{w, 1}, ways{w, 2});
+    how = [how, args(4:end)];
+  end
+  kept = N + 0;
+  err = [];
+  try
+    feval (name, how{:});
+  catch err
+  end
+  problem = refusal (name, err, {N}, {kept}, [want ' share memory: pass arrays that do not overlap !']);
 end
 
 function call (name, args, outputs)

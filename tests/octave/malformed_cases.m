@@ -10,7 +10,7 @@ function cases = malformed_cases ()
   %   outputs  how many outputs the call asks for (0 but where said)
   % test_malformed_input runs them in one process, malformed_isolated.sh each
   % in a process of its own.
-  cases = [output_cases(), merge_id_cases(), merge_chain_cases(), merge_alias_cases(), empty_scalar_cases(), ...
+  cases = [output_cases(), merge_id_cases(), merge_chain_cases(), merge_alias_cases(), link_alias_cases(), empty_scalar_cases(), ...
            sparse_cases(), complex_cases(), count_cases(), class_cases(), link_cases(), scatter_cases(), noop_cases()];
 end
 
@@ -157,31 +157,34 @@ end
 
 function cases = merge_chain_cases ()
   % Parent chains that never reach a root end the call; what the scan wrote
-  % before stays written.
+  % before stays written. An entry that truncates to its own node's id, such
+  % as 3.5 at node 3, is reported as what it is.
   cases = [];
   list = merges ();
+  cycle = @(cell) ['NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES' cell ' !'];
+  fraction = @(k) sprintf ('NODESPARENTS(%d) is a fractional id of its own node, which never reaches a root !', k);
   chains = {
-    % parents,        edge cell reported, what
-    [2 1 3 4],        '(1,1)', 'a cycle of two parents',                      []
-    [2 3 4 1],        '(1,1)', 'a cycle through all four nodes',              []
-    [2 3 4 3],        '(1,1)', 'a chain that runs into a cycle',              []
-    [1 2 3.5 4],      '(2,1)', 'entry 3.5 for node 3, after a union',         @row1_united
-    [1 2 4 3],        '(2,1)', 'a cycle of nodes 3 and 4, after a union',     @row1_united
-    [1 2 3 4.5],      '(2,2)', 'entry 4.5 for node 4, met from column 2',     @row1_united
+    % parents,        message,            what
+    [2 1 3 4],        cycle('(1,1)'),     'a cycle of two parents',                      []
+    [2 3 4 1],        cycle('(1,1)'),     'a cycle through all four nodes',              []
+    [2 3 4 3],        cycle('(1,1)'),     'a chain that runs into a cycle',              []
+    [1 2 3.5 4],      fraction(3),        'entry 3.5 for node 3, after a union',         @row1_united
+    [1 2 4 3],        cycle('(2,1)'),     'a cycle of nodes 3 and 4, after a union',     @row1_united
+    [1 2 3 4.5],      fraction(4),        'entry 4.5 for node 4, met from column 2',     @row1_united
+    [1 2 4 4.9],      fraction(4),        'entry 4.9 for node 4, met through node 3',    @row1_united
+    [1 2 4 3.5],      cycle('(2,1)'),     'a cycle through the entry 3.5 of node 4',     @row1_united
   };
   for m = 1:rows (list)
     for k = 1:rows (chains)
       P = chains{k, 1};
       cases = [cases, row(list{m, 1}, chains{k, 3}, @() merge_args (m, @(a) put (a, 3, rf_own (P'))), ...
-                          ['NODESPARENTS has a parent chain that never reaches a root, from the node of EDGES' ...
-                           chains{k, 2} ' !'], [], chains{k, 4})];
+                          chains{k, 2}, [], chains{k, 4})];
     end
   end
 end
 
 function args = shared_edges_and_nodes (m)
-  % One 3x13 array passed as EDGES and as NODES: the union along row 1 writes
-  % the size 0 of the absorbed root into EDGES(2,2).
+  % One 3x13 array passed as EDGES and as NODES.
   list = merges ();
   A = zeros (3, 13);
   A(:, 1) = [1; 2; 1];
@@ -191,22 +194,80 @@ function args = shared_edges_and_nodes (m)
 end
 
 function cases = merge_alias_cases ()
+  % The three arrays are all written: any two that share memory are refused,
+  % naming them, before anything is read or written, whatever the scalars.
   cases = [];
   list = merges ();
   for m = 1:rows (list)
-    cases = [cases, row(list{m, 1}, 'one array as EDGES and NODES, an id overwritten by a union', ...
-                        @() shared_edges_and_nodes (m), 'EDGES(2,2) is not a node id from 1 to 3 !', [], ...
-                        @(a) a{3}(2) == 1)];
+    name = list{m, 1};
+    cases = [cases, ...
+             row(name, 'one array as EDGES and NODES', @() shared_edges_and_nodes (m), ...
+                 'EDGES and NODES share memory: pass arrays that do not overlap !', 1:3), ...
+             row(name, 'one array as EDGES and NODESPARENTS', @() shared_edges_and_parents (m), ...
+                 'EDGES and NODESPARENTS share memory: pass arrays that do not overlap !', 1:3), ...
+             row(name, 'NODESPARENTS as N(2:R+1), the reported case', @() parents_inside_nodes (m, 0), ...
+                 'NODES and NODESPARENTS share memory: pass arrays that do not overlap !', 1:3), ...
+             row(name, 'NODESPARENTS as N(2:R+1), MIN_NODES stopping at once', @() parents_inside_nodes (m, Inf), ...
+                 'NODES and NODESPARENTS share memory: pass arrays that do not overlap !', 1:3), ...
+             row(name, 'NODESPARENTS as N(:, 2), a column of NODES', @() parents_as_node_column (m), ...
+                 'NODES and NODESPARENTS share memory: pass arrays that do not overlap !', 1:3)];
   end
-  % EDGES shared with NODESPARENTS is sound: every write there is a node id.
-  cases = [cases, row('fuseQuotaRegions', 'one 2x3 array as EDGES and NODESPARENTS', @shared_edges_and_parents, ...
-                      '', [], @(a) isequal (a{1}, [1 1 5; 2 2 6]))];
 end
 
-function args = shared_edges_and_parents ()
+function cases = link_alias_cases ()
+  % Column 3 of EDGES is written: shared with NODES or HIST_COLUMNS it would
+  % change what later edges read, and is refused. The id columns are only
+  % read and may be shared.
+  E = rf_own ([1 2 0; 2 3 0; 3 1 0]);
+  cases = [row('scoreLinks', 'one array as EDGES and NODES', @() {E, E, [1 2]}, ...
+               'EDGES and NODES share memory: pass arrays that do not overlap !', 1:3), ...
+           row('scoreLinks', 'HIST_COLUMNS as EDGES(:, 3)''s first rows', @() weights_as_hist_columns (), ...
+               'EDGES and HIST_COLUMNS share memory: pass arrays that do not overlap !', 1:3), ...
+           row('scoreLinks', 'NODES as the id columns EDGES(:, 1:2)', @() {E, E(:, 1:2), [1 2]}, '', [], ...
+               @(a) isequal (a{1}(:, 3), weights_of_copy (a{1})))];
+end
+
+function args = weights_as_hist_columns ()
+  E = rf_own ([1 2 1; 2 1 2]);
+  N = ones (2, 3);
+  args = {E, N, E(:, 3)'};
+end
+
+function w = weights_of_copy (E)
+  F = E + 0;
+  scoreLinks (F, E(:, 1:2) + 0, [1 2]);
+  w = F(:, 3);
+end
+
+function args = shared_edges_and_parents (m)
+  list = merges ();
   E = rf_own ([1 3 5; 2 4 6]);  % read linearly: every node its own root
   [~, N] = rf_graph (6, zeros (0, 2));
-  args = {E, N, E, Inf, 0};
+  args = [{E, N, E}, list{m, 3}];
+end
+
+function args = parents_inside_nodes (m, minNodes)
+  % The issue's call: N(2:R+1) is one contiguous run of N's data, so Octave
+  % passes N's own memory, and it holds the valid ids 1 to R.
+  list = merges ();
+  R = 6;
+  N = zeros (R, 13);
+  N(:, 2) = 1;
+  N(:, 8:13) = 1;
+  N(2:R, 1) = (1:R - 1)';
+  N(1, 2) = R;
+  E = zeros (2, 3);
+  E(:, 1:2) = [3 4; 2 1];
+  E(1, 3) = 1e8;
+  args = [{E, N, N(2:R + 1)}, list{m, 3}];
+  args{min_nodes_at (m)} = minNodes;
+end
+
+function args = parents_as_node_column (m)
+  list = merges ();
+  [E, N] = rf_graph (4, [1 2; 3 4]);
+  N(:, 2) = (1:4)';
+  args = [{E, N, N(:, 2)}, list{m, 3}];
 end
 
 function cases = empty_scalar_cases ()

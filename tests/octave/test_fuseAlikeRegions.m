@@ -28,7 +28,6 @@ function test_fuseAlikeRegions ()
     [1 5], [5 9],   true,  true     % a shared end point overlaps
     [1 4], [5 9],   true,  false
     [6 9], [1 5],   true,  false
-    [1 NaN], [5 9], true,  true     % NaN never makes ranges disjoint
   };
   for g = 1:rows (gates)
     [ta, tb, openUnited, gatedUnited] = gates{g, :};
@@ -39,6 +38,18 @@ function test_fuseAlikeRegions ()
       want = ifelse_ (overlapOnly, gatedUnited, openUnited);
       rf_check (sprintf ('times %s / %s, OVERLAP_ONLY %d', mat2str (ta), mat2str (tb), overlapOnly), ...
                 (P(2) == 1) == want);
+    end
+  end
+
+  % a NaN time, size or largest weight would pass the comparisons without a
+  % word: refused before anything is written, with or without the gate
+  for c = [1 2 8 9]
+    for overlapOnly = [false true]
+      [E, N, P] = rf_graph (2, [1 2]);
+      N(2, c) = NaN;
+      rf_raises (sprintf ('NaN in NODES(2,%d), OVERLAP_ONLY %d', c, overlapOnly), ...
+                 @() fuseAlikeRegions (E, N, P, 1, 0, overlapOnly), sprintf ('NODES(2,%d) is NaN, in a column the merge compares !', c));
+      rf_check (sprintf ('NaN in NODES(2,%d): nothing written', c), isequal (P, [1; 2]) && E(1, 2) == 2);
     end
   end
 

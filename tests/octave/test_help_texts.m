@@ -45,7 +45,8 @@ function patterns = catalogue_messages (file)
   literals = regexp (source, '"((?:[^"\\]|\\.)*)"', 'tokens');
   for k = 1:numel (literals)
     re = regexptranslate ('escape', literals{k}{1});
-    re = strrep (re, '%s', '[A-Za-z_]+');
+    % a name, or a place in it as the plug-ins write it: EDGES(i,j), HIST_COLUMNS row i
+    re = strrep (re, '%s', '[A-Za-z_]+(\([A-Za-z0-9,]+\)| row [A-Za-z0-9]+)?');
     re = regexprep (re, '%(lld|d|u)', '(\\d+|[A-Za-z]+)');
     patterns{end + 1} = ['^' re '$'];
   end

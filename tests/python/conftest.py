@@ -38,3 +38,23 @@ def fortran(values, rows=None, columns=None):
 def bits(a):
     """The bits of a float64 array, so that NaNs and signed zeros compare."""
     return np.ascontiguousarray(a, dtype=np.float64).view(np.uint64)
+
+
+PYTHON_NAMES = {"NODESPARENTS": "parents", "NODES": "nodes", "EDGES": "edges", "HIST_COLUMNS": "hist_columns",
+                "TARGET": "target", "INDICES": "indices", "INCREMENTVALUES": "values"}
+
+
+def in_python_words(message):
+    """A plug-in's message as the module words it: the arguments by their
+    keywords, places counted from 0 in brackets (EDGES(2,1) is edges[1, 0],
+    HIST_COLUMNS row 1 is hist_columns[0])."""
+    import re
+
+    names = "|".join(PYTHON_NAMES)
+    message = re.sub(rf"\b({names})\((\d+),(\d+)\)",
+                     lambda m: f"{PYTHON_NAMES[m[1]]}[{int(m[2]) - 1}, {int(m[3]) - 1}]", message)
+    message = re.sub(rf"\b({names})\((\d+)\)", lambda m: f"{PYTHON_NAMES[m[1]]}[{int(m[2]) - 1}]", message)
+    message = re.sub(rf"\b({names}) row (\d+)", lambda m: f"{PYTHON_NAMES[m[1]]}[{int(m[2]) - 1}]", message)
+    message = re.sub(r"\bMIN_NODES|MAX_MERGES|SCALE|OVERLAP_ONLY|MIN_MEAN_SIZE|MIN_SPAN1|MIN_SPAN2|MIN_DURATION\b",
+                     lambda m: m[0].lower(), message)
+    return re.sub(rf"\b({names})\b", lambda m: PYTHON_NAMES[m[1]], message)

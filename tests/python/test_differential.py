@@ -1,12 +1,12 @@
 """The module against the Octave plug-ins of the same build: random calls of
 all five functions, the same inputs through both, every written bit, the
-error text and the printed line compared."""
+error text (in the module's words) and the printed line compared."""
 
 import numpy as np
 import pytest
 
 import regionfuse
-from conftest import bits, run_octave
+from conftest import bits, in_python_words, run_octave
 
 FUNCTIONS = {
     1: regionfuse.score_links,
@@ -94,7 +94,7 @@ def test_every_bit_as_the_plugins_write_it(octave_calls, kind, capsys):
             got = np.reshape(given[k], w.shape, order="F")
             if not np.array_equal(bits(got), bits(w)):
                 failures.append(f"call {n}: argument {k + 1} differs")
-        if error != want_error:
+        if error != in_python_words(want_error):
             failures.append(f"call {n}: error {error!r}, plug-in {want_error!r}")
         if printed != (want_printed + "\n" if want_printed else ""):
             failures.append(f"call {n}: printed {printed!r}, plug-in {want_printed!r}")

@@ -15,7 +15,7 @@ function [E, N, P, err, out] = ref_fuseAlikeRegions (varargin)
   minNodes = varargin{5}(1);
   overlapOnly = varargin{6}(1) != 0;
   [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, Inf, ...
-                                        @(N, E, a, b, i) alike (N, E, a, b, i, scale, overlapOnly));
+                                        @(N, E, a, b, i) alike (N, E, a, b, i, scale, overlapOnly), [1 8 9]);
 end
 
 function [verdict, out] = alike (N, E, a, b, i, scale, overlapOnly)

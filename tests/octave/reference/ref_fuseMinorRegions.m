@@ -20,7 +20,7 @@ function [E, N, P, err, out] = ref_fuseMinorRegions (varargin)
     return;
   end
   minimums = [minMean, minSpan1, minSpan2, minDuration];
-  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, Inf, @(N, E, a, b, i) minor (N, a, b, minimums));
+  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, Inf, @(N, E, a, b, i) minor (N, a, b, minimums), 8:13);
 end
 
 function [verdict, out] = minor (N, a, b, minimums)

@@ -13,5 +13,5 @@ function [E, N, P, err, out] = ref_fuseQuotaRegions (varargin)
   end
   quota = varargin{4}(1);
   minNodes = varargin{5}(1);
-  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, quota, @(varargin) deal ('unite', ''));
+  [E, N, P, err, out] = ref_merge_scan (E, N, P, minNodes, quota, @(varargin) deal ('unite', ''), []);
 end

@@ -3,8 +3,11 @@ function [E, N, P] = ref_random_graph (opts)
   % links form a forest (chains several levels deep), ids in range but now and
   % then fractional, and, at the rate opts.special, NaN and infinite weights
   % and NODES entries, NaN ranks, zero durations and roots of size 0 or 0.5.
+  % A NaN in the columns the merges compare (1, 2, 8 to 13), which they
+  % refuse, only where opts.nan_nodes is true (a quarter of the graphs).
   % Options (all optional): nodes, columns, edges, extra (EDGES columns
-  % beyond 3), special, hist (nonnegative counts in columns 14 and further).
+  % beyond 3), special, nan_nodes, hist (nonnegative counts in columns 14 and
+  % further).
   if nargin < 1
     opts = struct ();
   end
@@ -15,6 +18,11 @@ function [E, N, P] = ref_random_graph (opts)
   sp = ref_option (opts, 'special', ref_pick ([0 0 0.01 0.03 0.1]));
   hist = ref_option (opts, 'hist', false);
   nan = ref_nan ();
+  if ref_option (opts, 'nan_nodes', rand < 0.25)
+    compared = [nan Inf -Inf];
+  else
+    compared = [Inf -Inf];
+  end
 
   % forest: each node hangs below a node placed before it in a random order,
   % mostly one of the last few placed so that chains grow deep
@@ -46,10 +54,11 @@ function [E, N, P] = ref_random_graph (opts)
   end
 
   N = zeros (R, C);
-  N(:, 1) = ref_sprinkle (ref_pick ({0, rand(R, 1), 0.5 * rand(R, 1) .* (rand (R, 1) < 0.5)}) .* ones (R, 1), sp);
+  N(:, 1) = ref_sprinkle (ref_pick ({0, rand(R, 1), 0.5 * rand(R, 1) .* (rand (R, 1) < 0.5)}) .* ones (R, 1), sp, ...
+                          compared);
   sz = ref_pick ({ref_randi([1 30], R, 1), 1 + 20 * rand(R, 1), ones(R, 1)});
   small = rand (R, 1) < sp;
-  sz(small) = ref_pick ([0 0.5 nan]);
+  sz(small) = ref_pick ([0 0.5 compared(1)]);
   sz(! isroot & rand (R, 1) < 0.5) = 0;
   N(:, 2) = sz;
   N(:, 3) = ref_sprinkle (ref_randi ([0 ref_pick([0 1 3])], R, 1), sp, [nan 0.5]);
@@ -63,13 +72,13 @@ function [E, N, P] = ref_random_graph (opts)
   t1 = t0 + grid(2) * ref_randi ([0 6], R, 1);
   zero = rand (R, 1) < sp;
   t1(zero) = t0(zero) - ref_pick ([1 1 2]);
-  N(:, 8) = ref_sprinkle (t0, sp / 2);
-  N(:, 9) = ref_sprinkle (t1, sp / 2);
+  N(:, 8) = ref_sprinkle (t0, sp / 2, compared);
+  N(:, 9) = ref_sprinkle (t1, sp / 2, compared);
   for c = [10 12]
     lo = at (ref_randi ([0 20], R, 1));
     hi = lo + grid(2) * ref_randi ([-1 8], R, 1);
-    N(:, c) = ref_sprinkle (lo, sp / 2);
-    N(:, c + 1) = ref_sprinkle (hi, sp / 2);
+    N(:, c) = ref_sprinkle (lo, sp / 2, compared);
+    N(:, c + 1) = ref_sprinkle (hi, sp / 2, compared);
   end
   if hist
     N(:, 14:C) = ref_randi ([0 6], R, C - 13) .* (rand (R, C - 13) < 0.7);
