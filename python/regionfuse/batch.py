@@ -292,8 +292,8 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
     from distributed import Client, as_completed
 
     out = pathlib.Path(out).resolve()
+    parameters_used(parameters)  # an unknown name stops the run before any work
     out.mkdir(parents=True, exist_ok=True)
-    used = parameters_used(parameters)
     reading = {"max_frames": max_frames, "width": width}
     videos = find_videos(paths)
 
@@ -347,7 +347,8 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
         finally:
             if bar is not None:
                 bar.close()
-            for video in todo:
+            # Attempts whose workers died, of this run or an earlier one.
+            for video in videos:
                 _remove_attempts(out, video.name)
             try:
                 (out / PARTIAL).rmdir()
