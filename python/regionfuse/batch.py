@@ -218,9 +218,10 @@ def segment_one(source, out, name, parameters, reading):
 
 
 def _worker_check():
-    """Run on each worker before any task: can it segment?"""
+    """Run on each worker before any task: can it segment and draw? The
+    imports also take their first-time cost out of the first task."""
     import regionfuse as library
-    from regionfuse import pictures  # noqa: F401
+    from regionfuse import pictures  # noqa: F401  (matplotlib)
     if not hasattr(library, "segment_video"):
         raise ImportError(f"{library.__file__} has no segment_video")
     return os.cpu_count()

@@ -9,6 +9,9 @@ drawn over the frames as one-pixel lines in a colour that shows on them.
 import dataclasses
 
 import numpy as np
+from matplotlib.backends.backend_agg import FigureCanvasAgg
+from matplotlib.figure import Figure
+from PIL import Image
 
 YELLOW = (255, 255, 0)
 # Frames narrower than this are enlarged by a whole factor, wider than the
@@ -74,7 +77,6 @@ def _nearest(image, height, width):
 def _resized_frame(frame, height, width):
     if (height, width) == frame.shape[:2] or (height % frame.shape[0] == 0 and width % frame.shape[1] == 0):
         return _nearest(frame, height, width)
-    from PIL import Image
     return np.asarray(Image.fromarray(frame).resize((width, height), Image.BOX))
 
 
@@ -103,16 +105,13 @@ def summary_picture(frames, hierarchy, path, *, columns=4, levels=None, colour=Y
     region boundaries of that level's labels drawn in `colour` (RGB).
 
     `hierarchy` is what segment_video returns (or load_hierarchy): it needs
-    `.levels`, `.counts` and `.labels(level)`. Each row's title gives the
+    `.levels`, `.counts` and `.ids(level)` or `.labels(level)`. Each row's title gives the
     level and its region count over the whole video. Frames narrower than
     320 pixels are shown enlarged by a whole factor, wider than 640 reduced
     (`tile_width` sets the width); the lines stay one pixel wide.
 
     Returns a SummaryPicture with the levels, frames and tiles shown.
     """
-    from matplotlib.backends.backend_agg import FigureCanvasAgg
-    from matplotlib.figure import Figure
-
     frames = _as_uint8(frames)
     level_count = int(hierarchy.levels)
     levels = default_levels(level_count) if levels is None else tuple(int(k) for k in levels)
@@ -134,7 +133,9 @@ def summary_picture(frames, hierarchy, path, *, columns=4, levels=None, colour=Y
     for row, level in enumerate(levels):
         top = HEADER + row * (TITLE + tile_height) + TITLE
         texts.append((GAP, top - 6, level_title(level, level_count, int(hierarchy.counts[level])), 10))
-        labels = np.asarray(hierarchy.labels(level))
+        # The ids tell the regions apart as well as the labels, without
+        # numbering them first.
+        labels = np.asarray(hierarchy.ids(level) if hasattr(hierarchy, "ids") else hierarchy.labels(level))
         for column, t in enumerate(shown):
             left = GAP + column * (tile_w + GAP)
             tile = shown_frames[column].copy()
