@@ -290,7 +290,7 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
     ("done", "skipped" or "failed"), "name", and the contents of NAME.json
     or "error". DIR/summary.json holds the same.
     """
-    from distributed import Client, as_completed
+    from distributed import Client, KilledWorker, as_completed
 
     out = pathlib.Path(out).resolve()
     parameters_used(parameters)  # an unknown name stops the run before any work
@@ -333,7 +333,11 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
                 video = futures[future]
                 try:
                     result = future.result()
-                except Exception as error:  # retries spent, or the worker died too often
+                except KilledWorker as error:
+                    result = {"status": "failed", "name": video.name,
+                              "error": f"KilledWorker: the worker died each time it segmented this video (its "
+                                       f"memory limit? the workers' logs say): {error}"}
+                except Exception as error:  # writing failed on every retry
                     result = {"status": "failed", "name": video.name,
                               "error": f"{type(error).__name__}: {error}"}
                 results[video.key] = result
