@@ -138,13 +138,15 @@ def _attempt_prefix(name):
     return hashlib.sha1(name.encode()).hexdigest()[:16] + "-"
 
 
-def _remove_attempts(out, name, keep=None):
+def _remove_attempts(out, name):
+    """Removes what attempts of `name` left behind, once none can still be
+    running: Dask runs a task at least once, not exactly once, so a task
+    never removes another's folder."""
     partial = out / PARTIAL
     if not partial.is_dir():
         return
     for attempt in partial.glob(_attempt_prefix(name) + "*"):
-        if attempt != keep:
-            shutil.rmtree(attempt, ignore_errors=True)
+        shutil.rmtree(attempt, ignore_errors=True)
 
 
 def _write_json(path, record):
@@ -172,12 +174,15 @@ def segment_one(source, out, name, parameters, reading):
     source, out = pathlib.Path(source), pathlib.Path(out)
     video = Video(str(source), source, name)
     outputs = video.outputs(out)
+    # The scheduler runs a task again when the worker that held its result
+    # dies: what that first run finished stays.
+    record = finished_record(video, out, parameters_used(parameters), reading)
+    if record is not None:
+        return record
     started = time.time()
     attempt = out / PARTIAL / f"{_attempt_prefix(name)}{socket.gethostname()}-{os.getpid()}-{uuid.uuid4().hex[:8]}"
     attempt.mkdir(parents=True)
     try:
-        # Earlier attempts of this video died with their worker.
-        _remove_attempts(out, name, keep=attempt)
         # What is there was not finished: the JSON goes first, so that a
         # cut-off anywhere below leaves the video unfinished.
         for kind in ("json", "hierarchy", "picture"):
@@ -319,18 +324,31 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
         summary = {"out": str(out), "started": time.strftime("%Y-%m-%dT%H:%M:%S%z"),
                    "parameters": parameters, "reading": reading, "videos": results}
 
+        # Videos go out as workers free up, never more at once than the
+        # cluster has threads: a video waits here, not queued behind a long
+        # one on a busy worker, and dies with no worker but its own.
+        waiting = list(todo)
         futures = {}
-        for video in todo:
-            future = client.submit(segment_one, str(video.path), str(out), video.name, parameters, reading,
-                                   key=f"segment {video.name} {uuid.uuid4().hex[:8]}", retries=retries,
-                                   pure=False)
-            futures[future] = video
+        completed = as_completed()
+
+        def submit_while_free():
+            free = max(1, sum(client.nthreads().values())) - len(futures)
+            while waiting and free > 0:
+                video = waiting.pop(0)
+                future = client.submit(segment_one, str(video.path), str(out), video.name, parameters, reading,
+                                       key=f"segment {video.name} {uuid.uuid4().hex[:8]}", retries=retries,
+                                       pure=False)
+                futures[future] = video
+                completed.add(future)
+                free -= 1
+
         bar = _progress_bar(len(videos), len(videos) - len(todo)) if progress else None
         failed = 0
         try:
             _write_summary(out, summary, videos, results)
-            for future in as_completed(futures):
-                video = futures[future]
+            submit_while_free()
+            for future in completed:
+                video = futures.pop(future)
                 try:
                     result = future.result()
                 except KilledWorker as error:
@@ -340,12 +358,16 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
                 except Exception as error:  # writing failed on every retry
                     result = {"status": "failed", "name": video.name,
                               "error": f"{type(error).__name__}: {error}"}
+                # Released, so that the scheduler does not run it again
+                # should the worker holding the result die.
+                future.release()
                 results[video.key] = result
                 failed += result["status"] == "failed"
                 _write_summary(out, summary, videos, results)
                 if bar is not None:
                     bar.set_postfix(failed=failed, refresh=False)
                     bar.update(1)
+                submit_while_free()
         except BaseException:
             client.cancel(list(futures))
             raise

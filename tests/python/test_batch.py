@@ -398,3 +398,25 @@ def test_dask_workers_survive_one_killed_inside_a_task(dask_processes, videos, r
                for p in videos.good}
     assert done_by <= {str(pid), str(survivor)}
     assert not attempt.exists()
+
+
+def test_a_video_that_kills_its_worker_every_time_is_reported(videos, reference, tmp_path, monkeypatch):
+    import dask
+
+    monkeypatch.setenv("REGIONFUSE_TEST_HOLD_SECONDS", "0")
+    deadly = tmp_path / "dies-here.mp4"
+    shutil.copy(videos.good[0], deadly)
+    out = tmp_path / "out"
+    # Two deaths, then the scheduler gives the task up. A worker holds
+    # only the video it runs, so the good videos never die with it.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 1}), \
+            LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                         preload=[str(HERE / "batch_hold_worker.py")]) as cluster, Client(cluster) as client:
+        results = batch.segment_many([deadly, videos.good[0], videos.good[1]], out, client=client)
+    assert results[str(deadly)]["status"] == "failed"
+    assert results[str(deadly)]["error"].startswith("KilledWorker: the worker died each time")
+    for path in videos.good[:2]:
+        assert results[str(path)]["status"] == "done", results[str(path)]
+        assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{videos.names[path]}.h5")), reference[path])
+    assert not (out / batch.PARTIAL).exists()
+    assert not (out / "dies-here.json").exists()
