@@ -420,3 +420,38 @@ def test_a_video_that_kills_its_worker_every_time_is_reported(videos, reference,
         assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{videos.names[path]}.h5")), reference[path])
     assert not (out / batch.PARTIAL).exists()
     assert not (out / "dies-here.json").exists()
+
+
+def test_resume_after_the_whole_run_was_killed(tmp_path):
+    """The command and its LocalCluster killed at once while a video is
+    half done, as by a power cut; segment_many then finishes the rest."""
+    clips = tmp_path / "clips"
+    paths = [clips / f"long{i}.mp4" for i in range(3)]
+    for seed, path in enumerate(paths):
+        write_video(path, frames=30, seed=seed, height=240, width=320)
+    out = tmp_path / "out"
+    run = subprocess.Popen([sys.executable, "-m", "regionfuse.batch", str(clips), "--out", str(out),
+                            "--workers", "1", "--threads", "1"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        deadline = time.monotonic() + STEP_SECONDS
+        while not (out / batch.PARTIAL).is_dir() or not any((out / batch.PARTIAL).iterdir()):
+            assert run.poll() is None, "the run ended before a video was started"
+            assert time.monotonic() < deadline, "no video was started"
+            time.sleep(0.005)
+    finally:
+        os.killpg(run.pid, signal.SIGKILL)
+        run.wait(timeout=STEP_SECONDS)
+    cut = [p for p in paths if not (out / f"{p.stem}.json").exists()]
+    assert cut, "every video was finished before the kill"
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+            Client(cluster) as client:
+        results = batch.segment_many([clips], out, client=client)
+    assert {results[str(p)]["status"] for p in cut} == {"done"}
+    assert {results[str(p)]["status"] for p in paths if p not in cut} <= {"skipped"}
+    for path in paths:
+        expected = regionfuse.segment_video(regionfuse.read_video(str(path)), threads=1)
+        assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{path.stem}.h5")), expected)
+    assert not (out / batch.PARTIAL).exists()
+    assert [p for p in out.iterdir() if p.name.endswith(".tmp")] == []
