@@ -412,6 +412,14 @@ def _number(text):
         return float(text)
 
 
+def _bytes(text):
+    from dask.utils import parse_bytes
+    try:
+        return parse_bytes(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"not a number of bytes: {text}") from None
+
+
 def _argument_parser():
     parser = argparse.ArgumentParser(
         prog="python3 -m regionfuse.batch",
@@ -424,8 +432,9 @@ def _argument_parser():
                         help="a running dask-scheduler (tcp://host:8786); default: a LocalCluster on this machine")
     parser.add_argument("--workers", type=int, metavar="N",
                         help="LocalCluster worker processes (default: every core, one thread each)")
-    parser.add_argument("--memory-limit", type=int, metavar="BYTES",
-                        help="LocalCluster memory per worker (default: the machine's memory shared out)")
+    parser.add_argument("--memory-limit", type=_bytes, metavar="BYTES",
+                        help="LocalCluster memory per worker, as 4000000000 or 4GB "
+                             "(default: the machine's memory shared out)")
     parser.add_argument("--max-frames", type=int, metavar="N", help="read at most N frames of each video")
     parser.add_argument("--width", type=int, metavar="PX", help="scale each video to this width as it is read")
     parser.add_argument("--retries", type=int, default=DEFAULT_RETRIES, metavar="N",
@@ -433,8 +442,11 @@ def _argument_parser():
     group = parser.add_argument_group("segmentation parameters (regionfuse.default_parameters())")
     for name, default in regionfuse.default_parameters().items():
         spellings = sorted({f"--{name}", f"--{name.replace('_', '-')}"})
-        group.add_argument(*spellings, dest=f"parameter:{name}", type=_number, metavar="VALUE",
-                           help=f"default {default}")
+        meaning = f"default {default}"
+        if name == "threads":
+            meaning = ("default 1 a task, or cores // workers on a LocalCluster of fewer workers than cores "
+                       "(the library's own default, 0, is every core)")
+        group.add_argument(*spellings, dest=f"parameter:{name}", type=_number, metavar="VALUE", help=meaning)
     return parser
 
 
