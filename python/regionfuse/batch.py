@@ -241,7 +241,9 @@ def local_cluster(workers=None, memory_limit=None):
     from distributed import LocalCluster
 
     workers = workers or os.cpu_count()
-    dashboard = ":8787" if importlib.util.find_spec("bokeh") else None
+    # Without Bokeh the scheduler still serves a page saying so: on a free
+    # port, so that two runs do not fight over 8787.
+    dashboard = ":8787" if importlib.util.find_spec("bokeh") else ":0"
     return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                         memory_limit=memory_limit if memory_limit is not None else "auto",
                         dashboard_address=dashboard)

@@ -100,7 +100,7 @@ def reference(videos):
 
 @pytest.fixture(scope="module")
 def local_client():
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster, \
             Client(cluster) as client:
         yield client
 
@@ -410,7 +410,7 @@ def test_a_video_that_kills_its_worker_every_time_is_reported(videos, reference,
     # Two deaths, then the scheduler gives the task up. A worker holds
     # only the video it runs, so the good videos never die with it.
     with dask.config.set({"distributed.scheduler.allowed-failures": 1}), \
-            LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+            LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
                          preload=[str(HERE / "batch_hold_worker.py")]) as cluster, Client(cluster) as client:
         results = batch.segment_many([deadly, videos.good[0], videos.good[1]], out, client=client)
     assert results[str(deadly)]["status"] == "failed"
@@ -445,7 +445,7 @@ def test_resume_after_the_whole_run_was_killed(tmp_path):
     cut = [p for p in paths if not (out / f"{p.stem}.json").exists()]
     assert cut, "every video was finished before the kill"
 
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
+    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster, \
             Client(cluster) as client:
         results = batch.segment_many([clips], out, client=client)
     assert {results[str(p)]["status"] for p in cut} == {"done"}
