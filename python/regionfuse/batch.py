@@ -207,7 +207,7 @@ def segment_one(source, out, name, parameters, reading):
             "frames": int(frames.shape[0]), "height": int(frames.shape[1]), "width": int(frames.shape[2]),
             "levels": int(hierarchy.levels),
             "counts": [int(c) for c in hierarchy.counts],
-            "times": [[str(stage), float(seconds)] for stage, seconds in hierarchy.times],
+            "times": [[str(stage), float(seconds)] for stage, seconds in _pairs(hierarchy.times)],
             "parameters": dict(hierarchy.parameters),
             "hierarchy": outputs["hierarchy"].name,
             "hierarchy_bytes": stat.st_size,
@@ -220,6 +220,11 @@ def segment_one(source, out, name, parameters, reading):
         return record
     finally:
         shutil.rmtree(attempt, ignore_errors=True)
+
+
+def _pairs(times):
+    """(stage, seconds) pairs from a list of them or a dict."""
+    return times.items() if hasattr(times, "items") else times
 
 
 def _worker_check():
@@ -488,6 +493,10 @@ def main(argv=None):
         results = segment_many(arguments.paths, arguments.out, client, retries=arguments.retries, progress=True,
                                max_frames=arguments.max_frames, width=arguments.width,
                                **{**parameters, "threads": threads})
+    except KeyboardInterrupt:
+        print(f"interrupted: the same command again finishes the videos not yet done "
+              f"({pathlib.Path(arguments.out) / SUMMARY} lists those done)", file=sys.stderr)
+        return 130
     finally:
         client.close()
         if cluster is not None:
