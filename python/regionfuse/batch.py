@@ -488,6 +488,8 @@ def main(argv=None):
         threads = parameters.get("threads", default_threads(client, cluster is not None))
         print(f"{len(videos)} videos on {where}: {len(workers)} workers, {slots} tasks at a time, "
               f"library threads {threads} a task", flush=True)
+        if not workers:
+            print("no workers yet: the videos wait for the first to join", flush=True)
         print(dashboard_line(client), flush=True)
         started = time.time()
         results = segment_many(arguments.paths, arguments.out, client, retries=arguments.retries, progress=True,

@@ -455,3 +455,23 @@ def test_resume_after_the_whole_run_was_killed(tmp_path):
         assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{path.stem}.h5")), expected)
     assert not (out / batch.PARTIAL).exists()
     assert [p for p in out.iterdir() if p.name.endswith(".tmp")] == []
+
+
+def test_command_line_runs_on_a_running_scheduler(dask_processes, videos, tmp_path, monkeypatch):
+    monkeypatch.setenv("REGIONFUSE_TEST_HOLD_SECONDS", "0")
+    dask_processes.scheduler()
+    dask_processes.worker(0)
+    address = json.loads(dask_processes.scheduler_file.read_text())["address"]
+    with Client(address, timeout=STEP_SECONDS) as client:
+        client.wait_for_workers(1, timeout=STEP_SECONDS)
+    out = tmp_path / "out"
+    run = subprocess.run([sys.executable, "-m", "regionfuse.batch", str(videos.good[0]), str(videos.good[1]),
+                          "--out", str(out), "--scheduler", address, "--levels", "5"],
+                         capture_output=True, text=True, timeout=STEP_SECONDS * 2)
+    assert run.returncode == 0, run.stderr
+    assert f"2 videos on the cluster at {address}: 1 workers" in run.stdout
+    assert "dashboard: " in run.stdout
+    for name in ("a", "b"):
+        used = json.loads((out / f"{name}.json").read_text())["parameters"]
+        # Each worker thread runs a task of its own: the library on one thread.
+        assert used["threads"] == 1 and used["levels"] == 5
