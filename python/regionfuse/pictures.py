@@ -142,6 +142,8 @@ def summary_picture(frames, hierarchy, path, *, columns=4, levels=None, colour=Y
             tile[boundaries(_nearest(labels[t], tile_height, tile_w))] = colour
             canvas[top:top + tile_height, left:left + tile_w] = tile
             tiles[row, column] = (top, left, tile_height, tile_w)
+        # A whole video's ids: gone before the next level's are made.
+        labels = None
 
     dpi = 100
     figure = Figure(figsize=(width / dpi, height / dpi), dpi=dpi)
