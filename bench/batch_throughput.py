@@ -123,7 +123,7 @@ def main():
         print(f"one process, every core:      {single['all_threads_fps']:7.1f} frames/s (segment_video, threads=0)")
         print(f"one task, one thread:         {single['one_task_fps']:7.1f} frames/s "
               f"(read, segment, save, picture)")
-        print(f"  stages: " + ", ".join(f"{stage} {seconds:.2f} s" for stage, seconds in single["stage_seconds"]))
+        print("  stages: " + ", ".join(f"{stage} {seconds:.2f} s" for stage, seconds in single["stage_seconds"]))
         print(f"  peak memory of that process: {megabytes(single['peak_rss'])}", flush=True)
 
         started = time.perf_counter()
