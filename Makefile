@@ -167,3 +167,15 @@ python-test: python
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Frames a second of the batch runner (regionfuse.batch) over 8 to 16
+# generated videos at 320x240 on this machine's cores, against one process
+# of the same library, and each worker's peak memory (figures, not a test;
+# BENCH_BATCH_ARGS="--videos 16 --frames 80" for other sizes).
+bench-batch: python
+	@if ! $(PYTHON) -c 'import distributed, tqdm, matplotlib, psutil' >/dev/null 2>&1 || ! command -v ffmpeg >/dev/null 2>&1; then \
+	  $(call install,python3-distributed python3-tqdm python3-matplotlib python3-psutil ffmpeg,packages); \
+	fi
+	PYTHONPATH=$(BUILD_DIR)/python $(PYTHON) bench/batch_throughput.py $(BENCH_BATCH_ARGS)
+
+.PHONY: bench-batch
