@@ -5,6 +5,4 @@
 namespace regionfuse::segmentation {
 std::vector<uint32_t> Hierarchy::ids(size_t) const { throw std::logic_error("hierarchy: not yet built"); }
 std::vector<uint32_t> Hierarchy::labels(size_t) const { throw std::logic_error("hierarchy: not yet built"); }
-void saveHierarchy(const Hierarchy&, const std::string&) { throw std::logic_error("hierarchy: not yet built"); }
-Hierarchy loadHierarchy(const std::string&) { throw std::logic_error("hierarchy: not yet built"); }
 }  // namespace regionfuse::segmentation
