@@ -10,6 +10,7 @@
 
 #include "docstrings.hpp"
 #include "numpy_arguments.hpp"
+#include "segmentation_binding.hpp"
 
 namespace py = pybind11;
 using namespace regionfuse;
@@ -160,7 +161,7 @@ void scatterAddCall(const py::args& args, const py::kwargs& kwargs)
 
 }  // namespace
 
-PYBIND11_MODULE(regionfuse, m)
+PYBIND11_MODULE(_native, m)
 {
     // The docstrings carry their own signature lines.
     py::options options;
@@ -171,4 +172,5 @@ PYBIND11_MODULE(regionfuse, m)
     m.def("fuse_alike_regions", &fuseAlikeRegionsCall, docs::fuseAlikeRegions.c_str());
     m.def("fuse_minor_regions", &fuseMinorRegionsCall, docs::fuseMinorRegions.c_str());
     m.def("scatter_add", &scatterAddCall, docs::scatterAdd.c_str());
+    addSegmentation(m);
 }

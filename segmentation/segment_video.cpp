@@ -29,6 +29,13 @@ std::string where(const VideoView& v, int32_t t, int32_t y, int32_t x)
            " of " + std::to_string(v.height) + ", column " + std::to_string(x + 1) + " of " + std::to_string(v.width);
 }
 
+std::string formatValue(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 void checkVideo(const VideoView& v)
 {
     if (v.frames < 0 || v.height < 0 || v.width < 0)
@@ -47,7 +54,7 @@ void checkVideo(const VideoView& v)
                     if (std::isnan(value)) throw VideoError("the video has a NaN colour at " + where(v, t, y, x));
                     if (value < 0 || value > 1)
                         throw VideoError("the video's floating-point colours must lie in [0, 1], not " +
-                                         std::to_string(value) + " at " + where(v, t, y, x));
+                                         formatValue(value) + " at " + where(v, t, y, x));
                 }
 }
 

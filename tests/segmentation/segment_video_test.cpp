@@ -66,9 +66,9 @@ TEST(SegmentVideo, RefusesFramesThatCannotBeSegmented)
     const Case cases[] = {
         {frame2row3column4 + 1, std::numeric_limits<double>::quiet_NaN(),
          "the video has a NaN colour at frame 2 of 3, row 3 of 4, column 4 of 5"},
-        {0, 1.5, "the video's floating-point colours must lie in [0, 1], not 1.500000 at frame 1 of 3, row 1 of 4, "
+        {0, 1.5, "the video's floating-point colours must lie in [0, 1], not 1.5 at frame 1 of 3, row 1 of 4, "
                  "column 1 of 5"},
-        {rgb.size() - 1, -0.25, "the video's floating-point colours must lie in [0, 1], not -0.250000 at frame 3 of "
+        {rgb.size() - 1, -0.25, "the video's floating-point colours must lie in [0, 1], not -0.25 at frame 3 of "
                                 "3, row 4 of 4, column 5 of 5"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,41 @@
+"""regionfuse: a region-merging segmentation of video.
+
+The video segmentation:
+
+    frames = regionfuse.read_video("clip.mp4", max_frames=40, width=320)
+    h = regionfuse.segment_video(frames, regions=25)
+    h.labels(-1)                  # (T, H, W) regions of the coarsest level
+    h.save("clip.h5")             # regionfuse.load_hierarchy("clip.h5")
+    regionfuse.default_parameters()
+
+and the five kernels that the Octave and MATLAB plug-ins run, in place on
+NumPy arrays: score_links, fuse_quota_regions, fuse_alike_regions,
+fuse_minor_regions and scatter_add (see their help).
+"""
+
+from ._native import (
+    Hierarchy,
+    default_parameters,
+    fuse_alike_regions,
+    fuse_minor_regions,
+    fuse_quota_regions,
+    load_hierarchy,
+    scatter_add,
+    score_links,
+    segment_video,
+)
+from .video import VideoError, read_video
+
+__all__ = [
+    "Hierarchy",
+    "VideoError",
+    "default_parameters",
+    "fuse_alike_regions",
+    "fuse_minor_regions",
+    "fuse_quota_regions",
+    "load_hierarchy",
+    "read_video",
+    "scatter_add",
+    "score_links",
+    "segment_video",
+]
