@@ -79,6 +79,24 @@ def read_video(path, max_frames=None, width=None):
         raise ValueError(f"width must be a whole number of pixels of at least 1, not {width!r}")
     if not os.path.isfile(path):
         raise FileNotFoundError(2, "no such video file", path)
+    # FFmpeg's own lines stay quiet; what went wrong comes in the error.
+    level = av.logging.get_level()
+    av.logging.set_level(av.logging.PANIC)
+    try:
+        frames, declared = _decode(av, path, max_frames, width)
+    finally:
+        av.logging.set_level(level)
+    if not frames:
+        raise VideoError(f"{path} holds no frame that can be decoded")
+    wanted = declared if max_frames is None else min(max_frames, declared)
+    if len(frames) < wanted:
+        raise VideoError(f"{path} ended early after frame {len(frames)} of the {declared} it declares")
+    return np.ascontiguousarray(np.stack(frames))
+
+
+def _decode(av, path, max_frames, width):
+    """The frames, upright and scaled, and the frame count the stream declares
+    (0 when it declares none)."""
     try:
         container = av.open(path)
     except av.AVError as e:
@@ -87,27 +105,24 @@ def read_video(path, max_frames=None, width=None):
         if not container.streams.video:
             raise VideoError(f"{path} holds no video stream")
         stream = container.streams.video[0]
-        stream.thread_type = "AUTO"
         turns = _rotation(path)
         frames = []
         size = None
         wanted = max_frames if max_frames is not None else math.inf
+        # Packet by packet, so that a bad packet ends the reading with the
+        # frames decoded before it counted.
         try:
-            for frame in container.decode(stream):
-                if size is None:
-                    size = _stored_size(frame.width, frame.height, turns, width)
-                picture = frame.to_ndarray(width=size[0], height=size[1], format="rgb24")
-                frames.append(np.rot90(picture, turns) if turns else picture)
-                if len(frames) >= wanted:
-                    break
+            for packet in container.demux(stream):
+                for frame in packet.decode():  # the last, empty packet flushes
+                    if size is None:
+                        size = _stored_size(frame.width, frame.height, turns, width)
+                    picture = frame.to_ndarray(width=size[0], height=size[1], format="rgb24")
+                    frames.append(np.rot90(picture, turns, axes=(0, 1)) if turns else picture)
+                    if len(frames) >= wanted:
+                        return frames, stream.frames
         except av.AVError as e:
             raise VideoError(f"{path} ended early after frame {len(frames)}: {e}") from None
-        declared = stream.frames
-    if not frames:
-        raise VideoError(f"{path} holds no frame that can be decoded")
-    if len(frames) < min(wanted, declared):
-        raise VideoError(f"{path} ended early after frame {len(frames)} of the {declared} it declares")
-    return np.ascontiguousarray(np.stack(frames))
+        return frames, stream.frames
 
 
 def _stored_size(stored_width, stored_height, turns, width):
