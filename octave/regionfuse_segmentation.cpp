@@ -295,14 +295,14 @@ void segment(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         if (!callback) return;
         mxArray* args[] = {const_cast<mxArray*>(callback), mxCreateString(stage.c_str()), mxCreateDoubleScalar(done),
                            mxCreateString(text.c_str())};
-        mxArray* raised = mexCallMATLABWithTrap(0, nullptr, 4, args, "feval");
+        // segment_video.m wraps the user's function in progress_guard, which
+        // returns the text of its error ('' for none): Octave's trap keeps no text.
+        mxArray* said = nullptr;
+        mxArray* raised = mexCallMATLABWithTrap(1, &said, 4, args, "feval");
         for (int k = 1; k < 4; ++k) mxDestroyArray(args[k]);
-        if (raised) {
-            std::string message = "the PROGRESS function raised an error";
-            if (const mxArray* said = mxGetProperty(raised, 0, "message"))
-                if (mxIsChar(said)) message += ": " + stringArgument(said, "message");
-            throw Stopped{"progressFailed", message};
-        }
+        if (raised) throw Stopped{"progressFailed", "the PROGRESS function raised an error"};
+        if (said && mxIsChar(said) && !mxIsEmpty(said))
+            throw Stopped{"progressFailed", "the PROGRESS function raised an error: " + stringArgument(said, "its error")};
     };
     const Hierarchy h = segmentVideo(video, p, report);
     (void)nlhs;

@@ -31,5 +31,8 @@ function r = segment_video (video, p, progress)
   if nargin < 3
     progress = [];
   end
+  if is_function_handle (progress)
+    progress = @(stage, done, text) progress_guard (progress, stage, done, text);
+  end
   r = segmentation_call ('segment', video, p, progress);
 end
