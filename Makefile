@@ -147,7 +147,7 @@ python-deps:
 
 python: deps python-deps
 	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
-	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins regionfuse_segmentation_octave
 
 python-test: python
 	PYTHONPATH=$(BUILD_DIR)/python REGIONFUSE_MEX_DIR=$(BUILD_DIR)/mex PYTHONDONTWRITEBYTECODE=1 \
