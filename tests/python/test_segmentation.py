@@ -291,3 +291,10 @@ def test_both_hosts_give_the_same_labels(tmp_path):
     for k in range(h.levels):
         np.testing.assert_array_equal(octave.labels(k), h.labels(k))
         np.testing.assert_array_equal(octave.ids(k), h.ids(k))
+
+
+def test_the_docs_give_every_parameter_with_its_default():
+    docs = (pathlib.Path(__file__).resolve().parents[2] / "docs" / "segmentation.md").read_text()
+    for name, value in rf.default_parameters().items():
+        row = f"| `{name}` | `{name.upper()}` | {value:g} |"
+        assert row in docs, row
