@@ -270,10 +270,9 @@ numpy.ndarray
             "save",
             [](const Hierarchy& h, const py::object& path) {
                 const std::string file = pathOf(path);
-                fileCall([&] {
-                    py::gil_scoped_release unlocked;
-                    saveHierarchy(h, file);
-                });
+                // With the GIL held: h5py in this process calls the same
+                // HDF5 library, which is not thread-safe, under the GIL.
+                fileCall([&] { saveHierarchy(h, file); });
             },
             py::arg("path"), R"doc(save(self, path)
 --
@@ -342,10 +341,7 @@ ValueError
         "load_hierarchy",
         [](const py::object& path) {
             const std::string file = pathOf(path);
-            return fileCall([&] {
-                py::gil_scoped_release unlocked;
-                return std::make_unique<Hierarchy>(loadHierarchy(file));
-            });
+            return fileCall([&] { return std::make_unique<Hierarchy>(loadHierarchy(file)); });
         },
         py::arg("path"), R"doc(load_hierarchy(path)
 --

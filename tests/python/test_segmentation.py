@@ -6,6 +6,7 @@ for the stages of the library (they fail with "not yet built" until then)."""
 import math
 import os
 import pathlib
+import threading
 
 import numpy as np
 import pytest
@@ -229,7 +230,14 @@ def test_any_layout_and_dtype_give_the_same_labels():
 
 def test_progress_and_times():
     seen = []
-    h = rf.segment_video(make_clip(), progress=lambda stage, done, text: seen.append((stage, done, text)))
+    threads = set()
+
+    def note(stage, done, text):
+        seen.append((stage, done, text))
+        threads.add(threading.get_ident())
+
+    h = rf.segment_video(make_clip(), progress=note)
+    assert threads == {threading.get_ident()}, "progress comes on the calling thread"
     assert list(h.times)[:3] == ["features", "supervoxels", "region graph"]
     assert all(s >= 0 for s in h.times.values())
     shares = [done for _, done, _ in seen]
