@@ -14,6 +14,7 @@
 #include "segmentation/hierarchy.hpp"
 #include "segmentation/parameters.hpp"
 #include "segmentation/segment_video.hpp"
+#include "segmentation/windows.hpp"
 
 namespace py = pybind11;
 using namespace regionfuse::segmentation;
@@ -360,6 +361,86 @@ Raises
 ------
 OSError
     A missing, foreign or corrupt file; the message names it.
+)doc");
+
+    m.def(
+        "plan_windows",
+        [](int32_t frames, int32_t window, int32_t overlap) {
+            if (frames < 1 || window < 0 || overlap < 0)
+                throw py::value_error("plan_windows needs frames >= 1, window >= 0 and overlap >= 0");
+            const WindowPlan plan = planWindows(frames, window, overlap);
+            py::list spans;
+            for (const WindowSpan& span : plan.spans)
+                spans.append(py::make_tuple(py::slice(span.first, span.last + 1, 1),
+                                            py::slice(span.writtenFirst, span.writtenLast + 1, 1)));
+            return py::make_tuple(plan.window, plan.overlap, spans);
+        },
+        py::arg("frames"), py::arg("window"), py::arg("overlap"), R"doc(plan_windows(frames, window, overlap)
+--
+
+The windows segment_video(window=..., overlap=...) cuts a video into.
+
+For a runner that segments the windows elsewhere (one task each) and
+joins them with stitch_windows: the result equals segment_video's with
+the same window and overlap.
+
+Parameters
+----------
+frames : int
+    Frames of the whole video.
+window, overlap : int
+    As segment_video takes them; the overlap is cut down to window - 1.
+
+Returns
+-------
+tuple
+    (window, overlap, spans): the values used, and for each window a pair
+    of slices of the video's frames: those it reads, and those the joined
+    result takes from it (frames before the middle of an overlap come from
+    the earlier window).
+)doc");
+
+    m.def(
+        "stitch_windows",
+        [](const std::vector<const Hierarchy*>& windows, int32_t frames, int32_t window, int32_t overlap) {
+            if (windows.empty()) throw py::value_error("stitch_windows needs at least one window");
+            if (frames < 1 || window < 0 || overlap < 0)
+                throw py::value_error("stitch_windows needs frames >= 1, window >= 0 and overlap >= 0");
+            const WindowPlan plan = planWindows(frames, window, overlap);
+            Parameters used = windows.front()->parameters;
+            used.run.window = plan.window;
+            used.run.overlap = plan.overlap;
+            py::gil_scoped_release unlocked;
+            WindowStitcher stitcher(plan, windows.front()->shape.height, windows.front()->shape.width);
+            for (const Hierarchy* h : windows) stitcher.add(*h);  // std::invalid_argument: ValueError
+            return std::make_unique<Hierarchy>(stitcher.finish(used));
+        },
+        py::arg("windows"), py::kw_only(), py::arg("frames"), py::arg("window"), py::arg("overlap"),
+        R"doc(stitch_windows(windows, *, frames, window, overlap)
+--
+
+Joins the hierarchies of a video's windows into one, as segment_video does.
+
+A region of a window takes the id of the earlier window's region that holds
+most of its voxels in the overlap (at least a third), so a region that
+lasts across a cut keeps its id.
+
+Parameters
+----------
+windows : list of Hierarchy
+    segment_video of each window's frames (plan_windows' first slices), in
+    order, with the same parameters.
+frames, window, overlap : int
+    As given to plan_windows.
+
+Returns
+-------
+Hierarchy
+
+Raises
+------
+ValueError
+    A window of another shape than the plan's, or another number of them.
 )doc");
 
     static const std::string defaultsDoc = R"doc(default_parameters()

@@ -75,11 +75,20 @@ WindowStitcher::WindowStitcher(const WindowPlan& plan, int32_t height, int32_t w
 
 void WindowStitcher::add(const Hierarchy& h)
 {
-    if (next_ >= plan_.spans.size()) throw std::logic_error("WindowStitcher: more windows than planned");
+    const std::string count = std::to_string(plan_.spans.size());
+    if (next_ >= plan_.spans.size()) throw std::invalid_argument("more windows than the " + count + " planned");
     const WindowSpan span = plan_.spans[next_];
     const int32_t frames = span.last - span.first + 1;
-    if (h.shape.frames != frames || h.shape.height != height_ || h.shape.width != width_ || h.levels.empty())
-        throw std::logic_error("WindowStitcher: window " + std::to_string(next_ + 1) + " has another shape");
+    const auto shape = [](int32_t t, int32_t y, int32_t x) {
+        return std::to_string(t) + " frames of " + std::to_string(y) + " x " + std::to_string(x);
+    };
+    if (h.shape.frames != frames || h.shape.height != height_ || h.shape.width != width_)
+        throw std::invalid_argument("window " + std::to_string(next_ + 1) + " of " + count + " has " +
+                                    shape(h.shape.frames, h.shape.height, h.shape.width) + ", not the " +
+                                    shape(frames, height_, width_) + " of frames " + std::to_string(span.first + 1) +
+                                    " to " + std::to_string(span.last + 1));
+    if (h.levels.empty() || h.supervoxels.size() != h.shape.voxels())
+        throw std::invalid_argument("window " + std::to_string(next_ + 1) + " of " + count + " has no levels");
     const size_t pixels = h.shape.pixels();
     const int32_t overlap = plan_.overlap;
     const bool carries = next_ > 0 && overlap > 0;
@@ -165,7 +174,9 @@ void WindowStitcher::add(const Hierarchy& h)
 
 Hierarchy WindowStitcher::finish(const Parameters& used)
 {
-    if (next_ != plan_.spans.size()) throw std::logic_error("WindowStitcher: windows missing");
+    if (next_ != plan_.spans.size())
+        throw std::invalid_argument(std::to_string(next_) + " windows given, not the " +
+                                    std::to_string(plan_.spans.size()) + " planned");
     result_.parameters = used;
     return std::move(result_);
 }

@@ -43,9 +43,11 @@ WindowPlan planWindows(int32_t frames, int32_t window, int32_t overlap);
 class WindowStitcher {
 public:
     WindowStitcher(const WindowPlan& plan, int32_t height, int32_t width);
-    // Window w's hierarchy, shape (its frames, height, width).
+    // The next window's hierarchy, shape (its frames, height, width);
+    // std::invalid_argument for another shape or one window too many.
     void add(const Hierarchy& window);
-    // Once every window is in. Times add up stage by stage.
+    // Once every window is in (std::invalid_argument otherwise). Times add
+    // up stage by stage.
     Hierarchy finish(const Parameters& used);
 
 private:

@@ -8,6 +8,9 @@ The video segmentation:
     h.save("clip.h5")             # regionfuse.load_hierarchy("clip.h5")
     regionfuse.default_parameters()
 
+plan_windows and stitch_windows let a runner segment a long video's
+windows elsewhere and join them as segment_video(window=...) does.
+
 and the five kernels that the Octave and MATLAB plug-ins run, in place on
 NumPy arrays: score_links, fuse_quota_regions, fuse_alike_regions,
 fuse_minor_regions and scatter_add (see their help).
@@ -20,9 +23,11 @@ from ._native import (
     fuse_minor_regions,
     fuse_quota_regions,
     load_hierarchy,
+    plan_windows,
     scatter_add,
     score_links,
     segment_video,
+    stitch_windows,
 )
 from .video import VideoError, read_video
 
@@ -34,8 +39,10 @@ __all__ = [
     "fuse_minor_regions",
     "fuse_quota_regions",
     "load_hierarchy",
+    "plan_windows",
     "read_video",
     "scatter_add",
     "score_links",
     "segment_video",
+    "stitch_windows",
 ]

@@ -306,3 +306,30 @@ def test_the_docs_give_every_parameter_with_its_default():
     for name, value in rf.default_parameters().items():
         row = f"| `{name}` | `{name.upper()}` | {value:g} |"
         assert row in docs, row
+
+
+def test_plan_windows():
+    assert rf.plan_windows(14, 6, 2) == (6, 2, [(slice(0, 6, 1), slice(0, 5, 1)), (slice(4, 10, 1), slice(5, 9, 1)),
+                                                (slice(8, 14, 1), slice(9, 14, 1))])
+    window, overlap, spans = rf.plan_windows(6, 3, 9)
+    assert (window, overlap, len(spans)) == (3, 2, 4)
+    assert rf.plan_windows(5, 0, 8) == (5, 4, [(slice(0, 5, 1), slice(0, 5, 1))])
+    with pytest.raises(ValueError, match="frames >= 1"):
+        rf.plan_windows(0, 6, 2)
+
+
+def test_stitching_windows_segmented_apart_equals_the_windowed_run():
+    """Waits for the stages."""
+    clip = make_clip(frames=14)
+    whole = rf.segment_video(clip, window=6, overlap=2)
+    _, _, spans = rf.plan_windows(len(clip), 6, 2)
+    parts = [rf.segment_video(clip[read]) for read, _ in spans]
+    joined = rf.stitch_windows(parts, frames=len(clip), window=6, overlap=2)
+    assert joined.counts == whole.counts and joined.parameters == whole.parameters
+    np.testing.assert_array_equal(joined.supervoxels, whole.supervoxels)
+    for k in range(whole.levels):
+        np.testing.assert_array_equal(joined.ids(k), whole.ids(k))
+    with pytest.raises(ValueError, match=r"^window 2 of 3 has 5 frames of 18 x 24, not the 6 frames"):
+        rf.stitch_windows([parts[0], rf.segment_video(clip[:5]), parts[2]], frames=14, window=6, overlap=2)
+    with pytest.raises(ValueError, match=r"^2 windows given, not the 3 planned$"):
+        rf.stitch_windows(parts[:2], frames=14, window=6, overlap=2)

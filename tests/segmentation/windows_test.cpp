@@ -113,11 +113,21 @@ TEST(Windows, ARegionWithLessThanAThirdInAnyEarlierOneStartsAfresh)
     EXPECT_EQ(h.levels[0].count, 5u);
 }
 
-TEST(Windows, AWindowOfAnotherShapeIsRefused)
+TEST(Windows, AWindowOfAnotherShapeOrCountIsRefused)
 {
     WindowStitcher stitcher(planWindows(6, 4, 2), 1, 4);
-    EXPECT_THROW(stitcher.add(window(3, 4, std::vector<uint32_t>(12, 1), {{1}})), std::logic_error);
-    EXPECT_THROW(stitcher.finish(Parameters()), std::logic_error);
+    try {
+        stitcher.add(window(3, 4, std::vector<uint32_t>(12, 1), {{1}}));
+        ADD_FAILURE() << "a window of 3 frames was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "window 1 of 2 has 3 frames of 1 x 4, not the 4 frames of 1 x 4 of frames 1 to 4");
+    }
+    try {
+        stitcher.finish(Parameters());
+        ADD_FAILURE() << "finished without windows";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "0 windows given, not the 2 planned");
+    }
 }
 
 }  // namespace
