@@ -31,7 +31,7 @@ function r = segment_video (video, p, progress)
   if nargin < 3
     progress = [];
   end
-  if is_function_handle (progress)
+  if isa (progress, 'function_handle')
     progress = @(stage, done, text) progress_guard (progress, stage, done, text);
   end
   r = segmentation_call ('segment', video, p, progress);
