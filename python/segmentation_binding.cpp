@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -294,6 +295,48 @@ Raises
 OSError
     When the file cannot be written; the message names it.
 )doc")
+        // Pickled as its arrays, so that a Hierarchy goes between processes
+        // (a task's result in a batch runner).
+        .def(py::pickle(
+            [](const Hierarchy& h) {
+                py::list levels;
+                for (const Level& level : h.levels)
+                    levels.append(py::make_tuple(py::array_t<uint32_t>(py::ssize_t(level.regionOf.size()),
+                                                                       level.regionOf.data()),
+                                                 level.count));
+                py::list times;
+                for (const StageTime& t : h.times) times.append(py::make_tuple(t.stage, t.seconds));
+                return py::make_tuple(py::make_tuple(h.shape.frames, h.shape.height, h.shape.width),
+                                      py::array_t<uint32_t>(py::ssize_t(h.supervoxels.size()), h.supervoxels.data()),
+                                      h.supervoxelCount, levels, times, parameterDict(h.parameters));
+            },
+            [](const py::tuple& state) {
+                if (state.size() != 6) throw py::value_error("not the pickled state of a Hierarchy");
+                auto h = std::make_unique<Hierarchy>();
+                const auto shape = state[0].cast<std::tuple<int32_t, int32_t, int32_t>>();
+                h->shape = {std::get<0>(shape), std::get<1>(shape), std::get<2>(shape)};
+                h->supervoxels = state[1].cast<std::vector<uint32_t>>();
+                h->supervoxelCount = state[2].cast<uint32_t>();
+                for (const py::handle level : state[3].cast<py::list>()) {
+                    const auto pair = level.cast<std::pair<std::vector<uint32_t>, uint32_t>>();
+                    h->levels.push_back({pair.first, pair.second});
+                }
+                for (const py::handle t : state[4].cast<py::list>()) {
+                    const auto pair = t.cast<std::pair<std::string, double>>();
+                    h->times.push_back({pair.first, pair.second});
+                }
+                for (const auto& item : state[5].cast<py::dict>())
+                    setParameter(h->parameters, py::str(item.first), item.second.cast<double>());
+                // Ids within 1 to the supervoxel count: labels() and ids() index by them.
+                const auto inRange = [&](uint32_t id) { return id >= 1 && id <= h->supervoxelCount; };
+                bool whole = h->supervoxels.size() == h->shape.voxels() && !h->levels.empty() &&
+                             std::all_of(h->supervoxels.begin(), h->supervoxels.end(), inRange);
+                for (const Level& level : h->levels)
+                    whole = whole && level.regionOf.size() == h->supervoxelCount &&
+                            std::all_of(level.regionOf.begin(), level.regionOf.end(), inRange);
+                if (!whole) throw py::value_error("not the pickled state of a Hierarchy");
+                return h;
+            }))
         .def("__repr__", [](const Hierarchy& h) {
             return "<regionfuse.Hierarchy of " + std::to_string(h.shape.frames) + " frames of " +
                    std::to_string(h.shape.height) + " x " + std::to_string(h.shape.width) + ": " +

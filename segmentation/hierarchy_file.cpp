@@ -9,6 +9,7 @@
 //   attributes of /     format "regionfuse hierarchy", version 1
 #include <hdf5.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr const char* kFormat = "regionfuse hierarchy";
 constexpr int32_t kVersion = 1;
+// Labels compress well; beyond 4 deflate takes much longer for little.
+constexpr unsigned kDeflateLevel = 4;
 
 // The serial HDF5 library is not thread-safe: one call at a time.
 std::mutex& hdf5Lock()
@@ -87,11 +90,21 @@ class Writer {
 public:
     explicit Writer(hid_t file) : file_(file) {}
 
+    // `chunk`, when given, the chunk's dimensions: the dataset is then
+    // compressed with deflate, which h5py and Octave's load read as well.
     void array(const char* name, hid_t memoryType, hid_t fileType, const std::vector<hsize_t>& dims,
-               const void* data) const
+               const void* data, const std::vector<hsize_t>& chunk = {}) const
     {
         Handle space(H5Screate_simple(int(dims.size()), dims.data(), nullptr), H5Sclose);
-        Handle set(H5Dcreate2(file_, name, fileType, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), H5Dclose);
+        Handle create(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+        size_t values = 1;
+        for (hsize_t d : dims) values *= size_t(d);
+        if (!chunk.empty() && values > 0 && H5Zfilter_avail(H5Z_FILTER_DEFLATE) > 0) {
+            H5Pset_chunk(create.get(), int(chunk.size()), chunk.data());
+            H5Pset_shuffle(create.get());
+            H5Pset_deflate(create.get(), kDeflateLevel);
+        }
+        Handle set(H5Dcreate2(file_, name, fileType, space.get(), H5P_DEFAULT, create.get(), H5P_DEFAULT), H5Dclose);
         if (!set.valid()) throw FileError(std::string("cannot create ") + name);
         if (data && H5Dwrite(set.get(), memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data) < 0)
             throw FileError(std::string("cannot write ") + name);
@@ -132,7 +145,9 @@ void writeContents(hid_t file, const Hierarchy& h)
         Writer::scalarAttribute(file, "version", H5T_NATIVE_INT32, H5T_STD_I32LE, &kVersion);
     }
     const hsize_t voxelDims[] = {hsize_t(h.shape.frames), hsize_t(h.shape.height), hsize_t(h.shape.width)};
-    w.array("/supervoxels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {voxelDims, voxelDims + 3}, h.supervoxels.data());
+    // Chunks of one frame, and of a level's map in pieces of at most 2^20.
+    w.array("/supervoxels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {voxelDims, voxelDims + 3}, h.supervoxels.data(),
+            {1, voxelDims[1], voxelDims[2]});
 
     const size_t levels = h.levels.size(), count = h.supervoxelCount;
     std::vector<uint32_t> regionOf(levels * count), counts(levels);
@@ -140,7 +155,8 @@ void writeContents(hid_t file, const Hierarchy& h)
         std::copy(h.levels[k].regionOf.begin(), h.levels[k].regionOf.end(), regionOf.begin() + ptrdiff_t(k * count));
         counts[k] = h.levels[k].count;
     }
-    w.array("/levels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(levels), hsize_t(count)}, regionOf.data());
+    w.array("/levels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(levels), hsize_t(count)}, regionOf.data(),
+            {1, std::min<hsize_t>(count, hsize_t(1) << 20)});
     w.array("/counts", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(levels)}, counts.data());
 
     w.group("/times");

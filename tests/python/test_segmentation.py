@@ -160,6 +160,18 @@ def test_a_file_written_by_hand_reads_as_documented(tmp_path):
         h.labels(3)
 
 
+def test_a_hierarchy_pickles(tmp_path):
+    """So that it goes between processes, as a task's result."""
+    import pickle
+
+    h = rf.load_hierarchy(write_by_hand(tmp_path / "by_hand.h5"))
+    back = pickle.loads(pickle.dumps(h))
+    assert (back.shape, back.counts, back.times, back.parameters) == (h.shape, h.counts, h.times, h.parameters)
+    np.testing.assert_array_equal(back.supervoxels, h.supervoxels)
+    back.save(tmp_path / "back.h5")
+    assert rf.load_hierarchy(tmp_path / "back.h5").counts == [4, 3, 1]
+
+
 def test_labels_and_ids_of_a_level(tmp_path):
     """Needs the library's Hierarchy.labels and ids."""
     h = rf.load_hierarchy(write_by_hand(tmp_path / "by_hand.h5"))
