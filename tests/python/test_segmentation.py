@@ -172,6 +172,26 @@ def test_a_hierarchy_pickles(tmp_path):
     assert rf.load_hierarchy(tmp_path / "back.h5").counts == [4, 3, 1]
 
 
+def test_a_file_from_octave_reads_the_same_voxels(tmp_path):
+    """Octave's height x width x frames arrays are Python's (T, H, W) ones."""
+    run_octave(f"""
+        addpath('{OCTAVE_DIR}');
+        r.supervoxels = uint32 (cat (3, [1 1 2; 3 3 2], [1 4 2; 3 4 2]));
+        r.region_of = uint32 ([1 1 1; 2 2 1; 3 1 1; 4 4 1]);
+        r.times = struct ('stage', {{'features', 'levels'}}, 'seconds', {{0.5, 1.25}});
+        r.parameters = struct ('BINS', 12, 'REGIONS', 3);
+        save_hierarchy (r, '{tmp_path / "octave.h5"}');
+    """)
+    h = rf.load_hierarchy(tmp_path / "octave.h5")
+    assert (h.shape, h.counts) == ((2, 2, 3), [4, 3, 1])
+    np.testing.assert_array_equal(h.supervoxels, SUPERVOXELS)
+    assert h.times == {"features": 0.5, "levels": 1.25}
+    assert (h.parameters["bins"], h.parameters["regions"]) == (12, 3)
+    h5py = pytest.importorskip("h5py")
+    with h5py.File(tmp_path / "octave.h5", "r") as f:
+        np.testing.assert_array_equal(f["levels"][()], LEVELS)
+
+
 def test_labels_and_ids_of_a_level(tmp_path):
     """Needs the library's Hierarchy.labels and ids."""
     h = rf.load_hierarchy(write_by_hand(tmp_path / "by_hand.h5"))
@@ -282,11 +302,13 @@ def test_windows_cover_the_video():
     assert h.parameters["window"] == 6 and h.parameters["overlap"] == 2
 
 
-def test_both_hosts_give_the_same_labels(tmp_path):
+@pytest.mark.parametrize("parameters", [{"bins": 6, "regions": 4, "threads": 2},
+                                        {"supervoxel_scale": 0.05, "window": 4, "overlap": 2}],
+                         ids=["whole", "windows"])
+def test_both_hosts_give_the_same_labels(tmp_path, parameters):
     """Octave segments the same frames with the same parameters, reads the
     Python file and writes its own; every level's labels must be equal."""
-    clip = make_clip(frames=5, height=16, width=20)
-    parameters = {"bins": 6, "regions": 4, "threads": 2}
+    clip = make_clip(frames=7, height=16, width=20)
     h = rf.segment_video(clip, **parameters)
     h.save(tmp_path / "python.h5")
     clip.tofile(tmp_path / "frames.u8")
