@@ -145,7 +145,8 @@ py::array_t<uint32_t> volumeArray(const Shape& s, std::vector<uint32_t>&& values
                                  free);
 }
 
-std::string pathOf(const py::object& path) { return py::str(py::module_::import("os").attr("fspath")(path)); }
+// str, bytes or os.PathLike, as Python's own file calls take them.
+std::string pathOf(const py::object& path) { return py::str(py::module_::import("os").attr("fsdecode")(path)); }
 
 // File errors as OSError, the exception Python's own file calls raise.
 template <class Call>

@@ -71,7 +71,7 @@ def read_video(path, max_frames=None, width=None):
     """
     import av  # Debian's python3-av; imported here so the kernels need none
 
-    path = os.fspath(path)
+    path = os.fsdecode(path)
     if max_frames is not None and (isinstance(max_frames, bool) or int(max_frames) != max_frames
                                    or max_frames < 1):
         raise ValueError(f"max_frames must be a whole number of at least 1, not {max_frames!r}")

@@ -168,8 +168,8 @@ def test_a_hierarchy_pickles(tmp_path):
     back = pickle.loads(pickle.dumps(h))
     assert (back.shape, back.counts, back.times, back.parameters) == (h.shape, h.counts, h.times, h.parameters)
     np.testing.assert_array_equal(back.supervoxels, h.supervoxels)
-    back.save(tmp_path / "back.h5")
-    assert rf.load_hierarchy(tmp_path / "back.h5").counts == [4, 3, 1]
+    back.save(bytes(tmp_path / "back.h5"))  # paths as str, bytes or os.PathLike
+    assert rf.load_hierarchy(str(tmp_path / "back.h5")).counts == [4, 3, 1]
 
 
 def test_a_file_from_octave_reads_the_same_voxels(tmp_path):
