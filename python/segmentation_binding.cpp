@@ -455,9 +455,11 @@ tuple
             used.run.window = plan.window;
             used.run.overlap = plan.overlap;
             py::gil_scoped_release unlocked;
-            WindowStitcher stitcher(plan, windows.front()->shape.height, windows.front()->shape.width);
+            MemorySink sink;
+            WindowStitcher stitcher(plan, windows.front()->shape.height, windows.front()->shape.width, sink);
             for (const Hierarchy* h : windows) stitcher.add(*h);  // std::invalid_argument: ValueError
-            return std::make_unique<Hierarchy>(stitcher.finish(used));
+            stitcher.finish(used);
+            return std::make_unique<Hierarchy>(sink.take());
         },
         py::arg("windows"), py::kw_only(), py::arg("frames"), py::arg("window"), py::arg("overlap"),
         R"doc(stitch_windows(windows, *, frames, window, overlap)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "segmentation/hierarchy.hpp"
+#include "segmentation/windows.hpp"
 
 namespace regionfuse::segmentation {
 
@@ -136,48 +137,57 @@ Handle stringType(size_t length)
     return type;
 }
 
-void writeContents(hid_t file, const Hierarchy& h)
+// Datasets created empty or whole, then filled piece by piece.
+hid_t create(hid_t file, const char* name, const std::vector<hsize_t>& dims, const std::vector<hsize_t>& maxDims,
+             const std::vector<hsize_t>& chunk)
+{
+    Handle space(H5Screate_simple(int(dims.size()), dims.data(), maxDims.data()), H5Sclose);
+    Handle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    H5Pset_chunk(properties.get(), int(chunk.size()), chunk.data());
+    if (H5Zfilter_avail(H5Z_FILTER_DEFLATE) > 0) {
+        H5Pset_shuffle(properties.get());
+        H5Pset_deflate(properties.get(), kDeflateLevel);
+    }
+    const hid_t set = H5Dcreate2(file, name, H5T_STD_U32LE, space.get(), H5P_DEFAULT, properties.get(), H5P_DEFAULT);
+    if (set < 0) throw FileError(std::string("cannot create ") + name);
+    return set;
+}
+
+// Writes `data` into the block of `set` at `start` of size `count`.
+void writeBlock(hid_t set, const std::vector<hsize_t>& start, const std::vector<hsize_t>& count, const void* data,
+                const char* name)
+{
+    Handle fileSpace(H5Dget_space(set), H5Sclose);
+    Handle memorySpace(H5Screate_simple(int(count.size()), count.data(), nullptr), H5Sclose);
+    if (H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0 ||
+        H5Dwrite(set, H5T_NATIVE_UINT32, memorySpace.get(), fileSpace.get(), H5P_DEFAULT, data) < 0)
+        throw FileError(std::string("cannot write ") + name);
+}
+
+void writeTail(hid_t file, const std::vector<uint32_t>& counts, const std::vector<StageTime>& times,
+               const Parameters& parameters)
 {
     const Writer w(file);
-    {
-        const Handle type = stringType(std::string(kFormat).size());
-        Writer::scalarAttribute(file, "format", type.get(), type.get(), kFormat);
-        Writer::scalarAttribute(file, "version", H5T_NATIVE_INT32, H5T_STD_I32LE, &kVersion);
-    }
-    const hsize_t voxelDims[] = {hsize_t(h.shape.frames), hsize_t(h.shape.height), hsize_t(h.shape.width)};
-    // Chunks of one frame, and of a level's map in pieces of at most 2^20.
-    w.array("/supervoxels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {voxelDims, voxelDims + 3}, h.supervoxels.data(),
-            {1, voxelDims[1], voxelDims[2]});
-
-    const size_t levels = h.levels.size(), count = h.supervoxelCount;
-    std::vector<uint32_t> regionOf(levels * count), counts(levels);
-    for (size_t k = 0; k < levels; ++k) {
-        std::copy(h.levels[k].regionOf.begin(), h.levels[k].regionOf.end(), regionOf.begin() + ptrdiff_t(k * count));
-        counts[k] = h.levels[k].count;
-    }
-    w.array("/levels", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(levels), hsize_t(count)}, regionOf.data(),
-            {1, std::min<hsize_t>(count, hsize_t(1) << 20)});
-    w.array("/counts", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(levels)}, counts.data());
-
+    w.array("/counts", H5T_NATIVE_UINT32, H5T_STD_U32LE, {hsize_t(counts.size())}, counts.data());
     w.group("/times");
     size_t longest = 1;
-    for (const StageTime& t : h.times) longest = std::max(longest, t.stage.size());
-    std::vector<char> names(h.times.size() * longest, '\0');
+    for (const StageTime& t : times) longest = std::max(longest, t.stage.size());
+    std::vector<char> names(times.size() * longest, '\0');
     std::vector<double> seconds;
-    for (size_t k = 0; k < h.times.size(); ++k) {
-        h.times[k].stage.copy(names.data() + k * longest, longest);
-        seconds.push_back(h.times[k].seconds);
+    for (size_t k = 0; k < times.size(); ++k) {
+        times[k].stage.copy(names.data() + k * longest, longest);
+        seconds.push_back(times[k].seconds);
     }
     const Handle nameType = stringType(longest);
-    w.array("/times/stage", nameType.get(), nameType.get(), {hsize_t(h.times.size())},
-            h.times.empty() ? nullptr : names.data());
-    w.array("/times/seconds", H5T_NATIVE_DOUBLE, H5T_IEEE_F64LE, {hsize_t(h.times.size())},
-            h.times.empty() ? nullptr : seconds.data());
+    w.array("/times/stage", nameType.get(), nameType.get(), {hsize_t(times.size())},
+            times.empty() ? nullptr : names.data());
+    w.array("/times/seconds", H5T_NATIVE_DOUBLE, H5T_IEEE_F64LE, {hsize_t(times.size())},
+            times.empty() ? nullptr : seconds.data());
 
     w.group("/parameters");
     Handle group(H5Gopen2(file, "/parameters", H5P_DEFAULT), H5Gclose);
     for (const ParameterInfo& info : parameterTable()) {
-        const double value = info.get(h.parameters);
+        const double value = info.get(parameters);
         if (info.kind == ParameterKind::integer) {
             const int32_t whole = int32_t(value);
             Writer::scalarAttribute(group.get(), info.name, H5T_NATIVE_INT32, H5T_STD_I32LE, &whole);
@@ -359,28 +369,132 @@ Hierarchy readContents(hid_t file, const std::string& path)
     return h;
 }
 
+
+// The file written as the pieces come: /supervoxels whole from the start
+// (its shape is known), /levels growing by columns. Nothing is held.
+class FileSink : public StitchSink {
+public:
+    explicit FileSink(const std::string& path) : path_(path), temporary_(temporaryName(path))
+    {
+        guarded([&] {
+            file_ = H5Fcreate(temporary_.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+            if (file_ < 0) throw FileError("cannot create a file in its folder");
+        });
+    }
+    ~FileSink() override
+    {
+        if (finished_) return;
+        const std::lock_guard<std::mutex> locked(hdf5Lock());
+        const QuietErrors quiet;
+        close();
+        std::remove(temporary_.c_str());
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void begin(const Shape& video, size_t levels) override
+    {
+        guarded([&] {
+            const Handle type = stringType(std::string(kFormat).size());
+            Writer::scalarAttribute(file_, "format", type.get(), type.get(), kFormat);
+            Writer::scalarAttribute(file_, "version", H5T_NATIVE_INT32, H5T_STD_I32LE, &kVersion);
+            const hsize_t t = hsize_t(video.frames), y = hsize_t(video.height), x = hsize_t(video.width);
+            // Chunks of one frame, and of one level's ids for 2^16 supervoxels.
+            supervoxels_ = create(file_, "/supervoxels", {t, y, x}, {t, y, x}, {1, y, x});
+            levels_ = create(file_, "/levels", {hsize_t(levels), 0}, {hsize_t(levels), H5S_UNLIMITED},
+                             {1, hsize_t(1) << 16});
+            levelCount_ = levels;
+            pixels_ = video.pixels();
+            height_ = y;
+            width_ = x;
+        });
+    }
+
+    void addFrames(int32_t first, int32_t count, const std::vector<uint32_t>& labels) override
+    {
+        guarded([&] {
+            if (labels.size() != size_t(count) * pixels_) throw FileError("frames of another size");
+            writeBlock(supervoxels_, {hsize_t(first), 0, 0}, {hsize_t(count), height_, width_}, labels.data(),
+                       "/supervoxels");
+        });
+    }
+
+    void addSupervoxels(const std::vector<std::vector<uint32_t>>& regionOf) override
+    {
+        guarded([&] {
+            const size_t n = regionOf.front().size();
+            if (n == 0) return;
+            std::vector<uint32_t> block(levelCount_ * n);
+            for (size_t k = 0; k < levelCount_; ++k)
+                std::copy(regionOf[k].begin(), regionOf[k].end(), block.begin() + ptrdiff_t(k * n));
+            const hsize_t extent[] = {hsize_t(levelCount_), hsize_t(written_ + n)};
+            if (H5Dset_extent(levels_, extent) < 0) throw FileError("cannot grow /levels");
+            writeBlock(levels_, {0, hsize_t(written_)}, {hsize_t(levelCount_), hsize_t(n)}, block.data(), "/levels");
+            written_ += n;
+        });
+    }
+
+    void finish(const std::vector<uint32_t>& counts, const std::vector<StageTime>& times,
+                const Parameters& used) override
+    {
+        guarded([&] {
+            writeTail(file_, counts, times, used);
+            if (close() < 0) throw FileError("cannot finish writing");
+            if (std::rename(temporary_.c_str(), path_.c_str()) != 0) throw FileError("cannot rename it into place");
+            finished_ = true;
+        });
+    }
+
+private:
+    template <class Work>
+    void guarded(Work work)
+    {
+        const std::lock_guard<std::mutex> locked(hdf5Lock());
+        const QuietErrors quiet;
+        try {
+            work();
+        } catch (const FileError& e) {
+            throw std::runtime_error("cannot write hierarchy file " + path_ + ": " + e.what());
+        }
+    }
+    herr_t close()
+    {
+        if (supervoxels_ >= 0) H5Dclose(supervoxels_);
+        if (levels_ >= 0) H5Dclose(levels_);
+        supervoxels_ = levels_ = -1;
+        const herr_t status = file_ >= 0 ? H5Fclose(file_) : 0;
+        file_ = -1;
+        return status;
+    }
+
+    std::string path_, temporary_;
+    hid_t file_ = -1, supervoxels_ = -1, levels_ = -1;
+    size_t levelCount_ = 0, pixels_ = 0, written_ = 0;
+    hsize_t height_ = 0, width_ = 0;
+    bool finished_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<StitchSink> hierarchyFileSink(const std::string& path) { return std::make_unique<FileSink>(path); }
 
 void saveHierarchy(const Hierarchy& h, const std::string& path)
 {
     if (h.levels.empty() || h.supervoxels.size() != h.shape.voxels())
         throw std::invalid_argument("saveHierarchy: the hierarchy is incomplete");
-    for (const Level& level : h.levels)
+    std::vector<std::vector<uint32_t>> regionOf;
+    std::vector<uint32_t> counts;
+    for (const Level& level : h.levels) {
         if (level.regionOf.size() != h.supervoxelCount)
             throw std::invalid_argument("saveHierarchy: a level does not map every supervoxel");
-    const std::lock_guard<std::mutex> locked(hdf5Lock());
-    const QuietErrors quiet;
-    const std::string temporary = temporaryName(path);
-    try {
-        Handle file(H5Fcreate(temporary.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT), H5Fclose);
-        if (!file.valid()) throw FileError("cannot create a file in its folder");
-        writeContents(file.get(), h);
-        if (file.close() < 0) throw FileError("cannot finish writing");
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) throw FileError("cannot rename it into place");
-    } catch (const FileError& e) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write hierarchy file " + path + ": " + e.what());
+        regionOf.push_back(level.regionOf);
+        counts.push_back(level.count);
     }
+    FileSink sink(path);
+    sink.begin(h.shape, h.levels.size());
+    sink.addFrames(0, h.shape.frames, h.supervoxels);
+    sink.addSupervoxels(regionOf);
+    sink.finish(counts, h.times, h.parameters);
 }
 
 Hierarchy loadHierarchy(const std::string& path)

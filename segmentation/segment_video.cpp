@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -36,14 +37,18 @@ std::string formatValue(double value)
     return text;
 }
 
+void checkShape(int32_t frames, int32_t height, int32_t width)
+{
+    if (frames < 0 || height < 0 || width < 0) throw VideoError("the video's dimensions must not be negative");
+    if (frames == 0) throw VideoError("the video has no frames");
+    if (height == 0 || width == 0)
+        throw VideoError("the frames are empty (" + std::to_string(height) + " x " + std::to_string(width) +
+                         " pixels): each needs at least one row and one column");
+}
+
 void checkVideo(const VideoView& v)
 {
-    if (v.frames < 0 || v.height < 0 || v.width < 0)
-        throw VideoError("the video's dimensions must not be negative");
-    if (v.frames == 0) throw VideoError("the video has no frames");
-    if (v.height == 0 || v.width == 0)
-        throw VideoError("the frames are empty (" + std::to_string(v.height) + " x " + std::to_string(v.width) +
-                         " pixels): each needs at least one row and one column");
+    checkShape(v.frames, v.height, v.width);
     if (!v.data) throw VideoError("the video has no data");
     if (v.type == SampleType::uint8) return;  // every 8-bit value is a colour
     for (int32_t t = 0; t < v.frames; ++t)
@@ -142,6 +147,11 @@ Hierarchy runStages(const VideoView& video, const Parameters& p, const Progress&
     return h;
 }
 
+Hierarchy runWindow(const VideoView& window, const Parameters& q, const Progress& report, double from, double to)
+{
+    return runStages(window, q, report, from, to);
+}
+
 }  // namespace
 
 Hierarchy segmentVideo(const VideoView& video, const Parameters& p, const Progress& progress)
@@ -149,10 +159,29 @@ Hierarchy segmentVideo(const VideoView& video, const Parameters& p, const Progre
     checkParameters(p);
     checkVideo(video);
     if (p.run.window > 0 && p.run.window < video.frames)
-        return segmentInWindows(video, p, progress,
-                                [](const VideoView& window, const Parameters& q, const Progress& report, double from,
-                                   double to) { return runStages(window, q, report, from, to); });
+        return segmentInWindows(video, p, progress, runWindow);
     return runStages(video, p, progress, 0, 1);
+}
+
+void segmentVideoToFile(const std::function<VideoView(int32_t first, int32_t last)>& read, int32_t frames,
+                        int32_t height, int32_t width, const Parameters& p, const std::string& path,
+                        const Progress& progress)
+{
+    checkParameters(p);
+    checkShape(frames, height, width);
+    const FrameReader checkedRead = [&](int32_t first, int32_t last) {
+        const VideoView view = read(first, last);
+        if (view.frames != last - first + 1 || view.height != height || view.width != width)
+            throw VideoError("frames " + std::to_string(first + 1) + " to " + std::to_string(last + 1) +
+                             " came as " + std::to_string(view.frames) + " frames of " +
+                             std::to_string(view.height) + " x " + std::to_string(view.width) + ", not " +
+                             std::to_string(last - first + 1) + " frames of " + std::to_string(height) + " x " +
+                             std::to_string(width));
+        checkVideo(view);
+        return view;
+    };
+    const std::unique_ptr<StitchSink> sink = hierarchyFileSink(path);
+    segmentWindowsInto(checkedRead, frames, height, width, p, progress, runWindow, *sink);
 }
 
 }  // namespace regionfuse::segmentation

@@ -66,11 +66,39 @@ WindowPlan planWindows(int32_t frames, int32_t window, int32_t overlap)
     return plan;
 }
 
-WindowStitcher::WindowStitcher(const WindowPlan& plan, int32_t height, int32_t width)
-    : plan_(plan), height_(height), width_(width)
+void MemorySink::begin(const Shape& video, size_t levels)
 {
-    result_.shape = {plan.spans.back().last + 1, height, width};
-    result_.supervoxels.assign(result_.shape.voxels(), 0);
+    h_ = Hierarchy();
+    h_.shape = video;
+    h_.supervoxels.assign(video.voxels(), 0);
+    h_.levels.resize(levels);
+}
+
+void MemorySink::addFrames(int32_t first, int32_t count, const std::vector<uint32_t>& labels)
+{
+    if (labels.size() != size_t(count) * h_.shape.pixels() || first + count > h_.shape.frames)
+        throw std::invalid_argument("MemorySink: frames outside the video");
+    std::copy(labels.begin(), labels.end(), h_.supervoxels.begin() + ptrdiff_t(size_t(first) * h_.shape.pixels()));
+}
+
+void MemorySink::addSupervoxels(const std::vector<std::vector<uint32_t>>& regionOf)
+{
+    for (size_t k = 0; k < h_.levels.size(); ++k)
+        h_.levels[k].regionOf.insert(h_.levels[k].regionOf.end(), regionOf[k].begin(), regionOf[k].end());
+    h_.supervoxelCount = uint32_t(h_.levels.front().regionOf.size());
+}
+
+void MemorySink::finish(const std::vector<uint32_t>& counts, const std::vector<StageTime>& times,
+                        const Parameters& used)
+{
+    for (size_t k = 0; k < h_.levels.size(); ++k) h_.levels[k].count = counts[k];
+    h_.times = times;
+    h_.parameters = used;
+}
+
+WindowStitcher::WindowStitcher(const WindowPlan& plan, int32_t height, int32_t width, StitchSink& sink)
+    : plan_(plan), height_(height), width_(width), sink_(sink)
+{
 }
 
 void WindowStitcher::add(const Hierarchy& h)
@@ -92,28 +120,41 @@ void WindowStitcher::add(const Hierarchy& h)
     const size_t pixels = h.shape.pixels();
     const int32_t overlap = plan_.overlap;
     const bool carries = next_ > 0 && overlap > 0;
-    if (next_ == 0) result_.levels.resize(h.levels.size());
-    const size_t levelCount = result_.levels.size();
+    if (next_ == 0) {
+        counts_.assign(h.levels.size(), 0);
+        sink_.begin({plan_.spans.back().last + 1, height_, width_}, h.levels.size());
+    }
+    const size_t levelCount = counts_.size();
 
     // This window's supervoxels within the frames it writes, numbered on
     // from those of the windows before in the order they first appear.
     const uint32_t* labels = h.supervoxels.data();
     const size_t writtenBegin = size_t(span.writtenFirst - span.first) * pixels;
     const size_t writtenEnd = size_t(span.writtenLast - span.first + 1) * pixels;
+    // A window alone keeps its own numbering and ids: the result is then
+    // the window's hierarchy as it is.
+    const bool alone = plan_.spans.size() == 1;
     std::vector<uint32_t> atomOf(size_t(h.supervoxelCount) + 1, 0);
     std::vector<uint32_t> atomsInOrder;  // local supervoxels, by their new number
-    uint32_t* out = result_.supervoxels.data() + size_t(span.writtenFirst) * pixels;
+    std::vector<uint32_t> written(writtenEnd - writtenBegin);
+    if (alone) {
+        for (uint32_t s = 1; s <= h.supervoxelCount; ++s) atomOf[s] = s, atomsInOrder.push_back(s);
+        supervoxels_ = h.supervoxelCount;
+    }
     for (size_t v = writtenBegin; v < writtenEnd; ++v) {
         uint32_t& atom = atomOf[labels[v]];
         if (atom == 0) {
-            atom = ++result_.supervoxelCount;
+            atom = ++supervoxels_;
             atomsInOrder.push_back(labels[v]);
         }
-        out[v - writtenBegin] = atom;
+        written[v - writtenBegin] = atom;
     }
+    sink_.addFrames(span.writtenFirst, span.writtenLast - span.writtenFirst + 1, written);
+    written = {};
 
     const bool keepsOverlap = next_ + 1 < plan_.spans.size() && overlap > 0;
     std::vector<std::vector<uint32_t>> nextIds(keepsOverlap ? levelCount : 0);
+    std::vector<std::vector<uint32_t>> regionOfAtoms(levelCount);
     std::vector<std::pair<uint32_t, uint64_t>> pairs;
     for (size_t k = 0; k < levelCount; ++k) {
         const Level& level = h.levels[std::min(k, h.levels.size() - 1)];
@@ -140,24 +181,21 @@ void WindowStitcher::add(const Hierarchy& h)
                 if (3 * best >= total && bestKey < kUnwritten) id[region] = bestKey;
             }
         }
-        Level& joined = result_.levels[k];
         for (uint32_t local : atomsInOrder) {
             uint64_t& region = id[regionOf[local - 1]];
             if (region == 0) {  // a fresh region: the id of its first supervoxel
-                region = atomOf[local];
-                ++joined.count;
+                region = alone ? regionOf[local - 1] : atomOf[local];
+                ++counts_[k];
             }
-            joined.regionOf.push_back(uint32_t(region));
+            regionOfAtoms[k].push_back(uint32_t(region));
         }
         if (keepsOverlap) {
             std::vector<uint32_t>& keys = nextIds[k];
             keys.resize(size_t(h.supervoxelCount) + 1);
-            for (uint32_t s = 1; s <= h.supervoxelCount; ++s) {
-                const uint32_t region = regionOf[s - 1];
-                keys[s] = uint32_t(id[region]);
-            }
+            for (uint32_t s = 1; s <= h.supervoxelCount; ++s) keys[s] = uint32_t(id[regionOf[s - 1]]);
         }
     }
+    sink_.addSupervoxels(regionOfAtoms);
     if (keepsOverlap) {
         beforeLabels_.assign(labels + size_t(frames - overlap) * pixels, labels + size_t(frames) * pixels);
         beforeKeys_.assign(levelCount, {});
@@ -168,23 +206,22 @@ void WindowStitcher::add(const Hierarchy& h)
                 beforeKeys_[k][s] = nextIds[k][s] ? nextIds[k][s] : kUnwritten + level.regionOf[s - 1];
         }
     }
-    addTimes(result_.times, h.times);
+    addTimes(times_, h.times);
     ++next_;
 }
 
-Hierarchy WindowStitcher::finish(const Parameters& used)
+void WindowStitcher::finish(const Parameters& used)
 {
     if (next_ != plan_.spans.size())
         throw std::invalid_argument(std::to_string(next_) + " windows given, not the " +
                                     std::to_string(plan_.spans.size()) + " planned");
-    result_.parameters = used;
-    return std::move(result_);
+    sink_.finish(counts_, times_, used);
 }
 
-Hierarchy segmentInWindows(const VideoView& video, const Parameters& p, const Progress& progress,
-                           const WindowSegmenter& segmentWindow)
+void segmentWindowsInto(const FrameReader& read, int32_t frames, int32_t height, int32_t width, const Parameters& p,
+                        const Progress& progress, const WindowSegmenter& segmentWindow, StitchSink& sink)
 {
-    const WindowPlan plan = planWindows(video.frames, p.run.window, p.run.overlap);
+    const WindowPlan plan = planWindows(frames, p.run.window, p.run.overlap);
     Parameters used = p;
     used.run.window = plan.window;
     used.run.overlap = plan.overlap;
@@ -197,11 +234,11 @@ Hierarchy segmentInWindows(const VideoView& video, const Parameters& p, const Pr
                     ": at most window - 1)";
         progress("windows", 0, text);
     }
-    WindowStitcher stitcher(plan, video.height, video.width);
+    WindowStitcher stitcher(plan, height, width, sink);
     for (size_t w = 0; w < count; ++w) {
         const WindowSpan& span = plan.spans[w];
         const double from = double(w) / double(count), to = double(w + 1) / double(count);
-        Hierarchy h = segmentWindow(framesOf(video, span.first, span.last), used, progress, from, to);
+        Hierarchy h = segmentWindow(read(span.first, span.last), used, progress, from, to);
         if (progress)
             progress("window " + std::to_string(w + 1), to,
                      "window " + std::to_string(w + 1) + " of " + std::to_string(count) + ": frames " +
@@ -211,7 +248,16 @@ Hierarchy segmentInWindows(const VideoView& video, const Parameters& p, const Pr
                          std::to_string(h.levels.back().count) + " regions in its coarsest level");
         stitcher.add(h);
     }
-    return stitcher.finish(used);
+    stitcher.finish(used);
+}
+
+Hierarchy segmentInWindows(const VideoView& video, const Parameters& p, const Progress& progress,
+                           const WindowSegmenter& segmentWindow)
+{
+    MemorySink sink;
+    segmentWindowsInto([&](int32_t first, int32_t last) { return framesOf(video, first, last); }, video.frames,
+                       video.height, video.width, p, progress, segmentWindow, sink);
+    return sink.take();
 }
 
 }  // namespace regionfuse::segmentation

@@ -2,6 +2,11 @@
 // stitching carries an id across a cut, on hierarchies written out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "segmentation/windows.hpp"
@@ -64,7 +69,8 @@ TEST(Windows, StitchingCarriesIdsAcrossTheCut)
     // Six frames of 1 x 4 pixels in windows of 4 overlapping by 2 (frames
     // 0-3 and 2-5; the first writes 0-2, the second 3-5).
     const WindowPlan plan = planWindows(6, 4, 2);
-    WindowStitcher stitcher(plan, 1, 4);
+    MemorySink sink;
+    WindowStitcher stitcher(plan, 1, 4, sink);
     // First window: pixels 0-1 are supervoxel 1, pixel 2 is 2, pixel 3 is 3;
     // level 1 unites 2 and 3.
     std::vector<uint32_t> first;
@@ -77,7 +83,8 @@ TEST(Windows, StitchingCarriesIdsAcrossTheCut)
     std::vector<uint32_t> second;
     for (int t = 0; t < 4; ++t) second.insert(second.end(), {1, 1, 1, 2});
     stitcher.add(window(4, 4, second, {{1, 2}}));
-    Hierarchy h = stitcher.finish(Parameters());
+    stitcher.finish(Parameters());
+    Hierarchy h = sink.take();
 
     EXPECT_EQ(h.shape.frames, 6);
     // Atoms: the first window's 1, 2, 3, then the second's 4 (pixels 0-2), 5.
@@ -103,19 +110,78 @@ TEST(Windows, ARegionWithLessThanAThirdInAnyEarlierOneStartsAfresh)
     // the first, one in the second, which holds a quarter of its overlap
     // voxels in each.
     const WindowPlan plan = planWindows(3, 2, 1);
-    WindowStitcher stitcher(plan, 1, 4);
+    MemorySink sink;
+    WindowStitcher stitcher(plan, 1, 4, sink);
     stitcher.add(window(2, 4, {1, 2, 3, 4, 1, 2, 3, 4}, {{1, 2, 3, 4}}));
     stitcher.add(window(2, 4, {1, 1, 1, 1, 1, 1, 1, 1}, {{1}}));
-    Hierarchy h = stitcher.finish(Parameters());
+    stitcher.finish(Parameters());
+    Hierarchy h = sink.take();
     // The first writes frames 0-1, the second frame 2.
     EXPECT_EQ(h.supervoxels, (std::vector<uint32_t>{1, 2, 3, 4, 1, 2, 3, 4, 5, 5, 5, 5}));
     EXPECT_EQ(h.levels[0].regionOf, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(h.levels[0].count, 5u);
 }
 
+TEST(Windows, TheFileSinkWritesWhatTheMemorySinkHolds)
+{
+    const WindowPlan plan = planWindows(6, 4, 2);
+    std::vector<uint32_t> first, second;
+    for (int t = 0; t < 4; ++t) first.insert(first.end(), {1, 1, 2, 3}), second.insert(second.end(), {1, 1, 1, 2});
+    const Hierarchy a = window(4, 4, first, {{1, 2, 3}, {1, 2, 2}}), b = window(4, 4, second, {{1, 2}});
+    MemorySink memory;
+    WindowStitcher inMemory(plan, 1, 4, memory);
+    inMemory.add(a);
+    inMemory.add(b);
+    inMemory.finish(Parameters());
+    const Hierarchy want = memory.take();
+
+    const std::string path = ::testing::TempDir() + "stitched_" + std::to_string(::getpid()) + ".h5";
+    {
+        const std::unique_ptr<StitchSink> file = hierarchyFileSink(path);
+        WindowStitcher toFile(plan, 1, 4, *file);
+        toFile.add(a);
+        toFile.add(b);
+        toFile.finish(Parameters());
+    }
+    const Hierarchy got = loadHierarchy(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(got.supervoxels, want.supervoxels);
+    ASSERT_EQ(got.levels.size(), want.levels.size());
+    for (size_t k = 0; k < want.levels.size(); ++k) {
+        EXPECT_EQ(got.levels[k].regionOf, want.levels[k].regionOf) << k;
+        EXPECT_EQ(got.levels[k].count, want.levels[k].count) << k;
+    }
+    EXPECT_EQ(got.times.size(), want.times.size());
+
+    // A sink given up before finish leaves no file.
+    {
+        const std::unique_ptr<StitchSink> file = hierarchyFileSink(path);
+        WindowStitcher toFile(plan, 1, 4, *file);
+        toFile.add(a);
+    }
+    std::ifstream left(path);
+    EXPECT_FALSE(left.good());
+}
+
+TEST(Windows, OneWindowAloneKeepsItsNumberingAndIds)
+{
+    // Supervoxel 2 appears first and region ids are not the smallest of
+    // their supervoxels: the hierarchy comes through as it is.
+    MemorySink sink;
+    WindowStitcher stitcher(planWindows(2, 0, 8), 1, 3, sink);
+    const Hierarchy h = window(2, 3, {2, 1, 3, 2, 1, 3}, {{1, 2, 3}, {1, 3, 3}});
+    stitcher.add(h);
+    stitcher.finish(Parameters());
+    const Hierarchy got = sink.take();
+    EXPECT_EQ(got.supervoxels, h.supervoxels);
+    EXPECT_EQ(got.levels[1].regionOf, (std::vector<uint32_t>{1, 3, 3}));
+    EXPECT_EQ(got.levels[1].count, 2u);
+}
+
 TEST(Windows, AWindowOfAnotherShapeOrCountIsRefused)
 {
-    WindowStitcher stitcher(planWindows(6, 4, 2), 1, 4);
+    MemorySink sink;
+    WindowStitcher stitcher(planWindows(6, 4, 2), 1, 4, sink);
     try {
         stitcher.add(window(3, 4, std::vector<uint32_t>(12, 1), {{1}}));
         ADD_FAILURE() << "a window of 3 frames was taken";
