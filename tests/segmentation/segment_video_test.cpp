@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <utility>
 #include <limits>
 #include <set>
 #include <string>
@@ -92,6 +96,37 @@ TEST(SegmentVideo, RefusesParametersBeforeTheFrames)
     } catch (const ParameterError& e) {
         EXPECT_EQ(std::string(e.what()), "bins must lie in [2, 64], not 1");
     }
+}
+
+TEST(SegmentVideoToFile, RefusesFramesThatDoNotComeAsPlanned)
+{
+    std::vector<double> rgb = clip(6, 4, 5);
+    const std::string path = ::testing::TempDir() + "refused_" + std::to_string(::getpid()) + ".h5";
+    Parameters p;
+    p.run.window = 4;
+    p.run.overlap = 2;
+    // The reader gives one frame too few.
+    const auto shortRead = [&](int32_t first, int32_t last) {
+        return framesHeightWidthChannels(rgb.data() + size_t(first) * 4 * 5 * 3, SampleType::float64, last - first,
+                                         4, 5);
+    };
+    try {
+        segmentVideoToFile(shortRead, 6, 4, 5, p, path);
+        ADD_FAILURE() << "no error";
+    } catch (const VideoError& e) {
+        EXPECT_STREQ(e.what(), "frames 1 to 4 came as 3 frames of 4 x 5, not 4 frames of 4 x 5");
+    }
+    rgb[3] = std::numeric_limits<double>::quiet_NaN();
+    const auto read = [&](int32_t first, int32_t last) {
+        return framesHeightWidthChannels(rgb.data() + size_t(first) * 4 * 5 * 3, SampleType::float64,
+                                         last - first + 1, 4, 5);
+    };
+    EXPECT_THROW(segmentVideoToFile(read, 6, 4, 5, p, path), VideoError);
+    EXPECT_THROW(segmentVideoToFile(read, 0, 4, 5, p, path), VideoError);
+    p.histogram.bins = 99;
+    EXPECT_THROW(segmentVideoToFile(read, 6, 4, 5, p, path), ParameterError);
+    std::ifstream left(path);
+    EXPECT_FALSE(left.good()) << "nothing is written";
 }
 
 // ---- end to end: these wait for the stages -----------------------------
@@ -227,6 +262,40 @@ TEST(SegmentVideo, WindowsCoverTheVideoAndReportTheOverlapUsed)
     EXPECT_EQ(segmentVideo(v, p, progress).parameters.run.overlap, 5);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "9 windows of 6 frames overlapping by 5 (overlap 9 clamped to 5: at most window - 1)");
+}
+
+TEST(SegmentVideoToFile, WritesWhatSegmentVideoGivesReadingOneWindowAtATime)
+{
+    const Shape shape{14, 16, 20};
+    std::vector<double> rgb = clip(shape.frames, shape.height, shape.width);
+    const VideoView v =
+        framesHeightWidthChannels(rgb.data(), SampleType::float64, shape.frames, shape.height, shape.width);
+    Parameters p;
+    for (const int32_t window : {0, 6}) {
+        p.run.window = window;
+        p.run.overlap = 2;
+        const Hierarchy want = segmentVideo(v, p);
+        std::vector<std::pair<int32_t, int32_t>> reads;
+        const auto read = [&](int32_t first, int32_t last) {
+            reads.emplace_back(first, last);
+            return framesHeightWidthChannels(rgb.data() + size_t(first) * shape.pixels() * 3, SampleType::float64,
+                                             last - first + 1, shape.height, shape.width);
+        };
+        const std::string path = ::testing::TempDir() + "to_file_" + std::to_string(::getpid()) + ".h5";
+        segmentVideoToFile(read, shape.frames, shape.height, shape.width, p, path);
+        const Hierarchy got = loadHierarchy(path);
+        std::remove(path.c_str());
+        const std::vector<std::pair<int32_t, int32_t>> planned =
+            window ? std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {4, 9}, {8, 13}}
+                   : std::vector<std::pair<int32_t, int32_t>>{{0, 13}};
+        EXPECT_EQ(reads, planned) << window;
+        EXPECT_EQ(got.supervoxels, want.supervoxels) << window;
+        ASSERT_EQ(got.levels.size(), want.levels.size()) << window;
+        for (size_t k = 0; k < want.levels.size(); ++k) {
+            EXPECT_EQ(got.levels[k].regionOf, want.levels[k].regionOf) << window << " " << k;
+            EXPECT_EQ(got.levels[k].count, want.levels[k].count) << window << " " << k;
+        }
+    }
 }
 
 }  // namespace
