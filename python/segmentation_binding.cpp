@@ -28,6 +28,8 @@ namespace {
 // Python error is set again and this unwinds the run to the binding.
 struct PythonRaised {};
 
+std::string pathOf(const py::object& path);
+
 Parameters parametersFrom(const py::kwargs& kwargs)
 {
     Parameters p;
@@ -125,6 +127,56 @@ std::unique_ptr<Hierarchy> segment(const py::array& frames, const py::object& pr
         throw py::error_already_set();
     }
     return h;
+}
+
+// The reader's frames of each window, for segmentVideoToFile: read(start,
+// stop) in Python, its array kept until the next call.
+void segmentFramesToFile(const py::object& read, int32_t frames, int32_t height, int32_t width,
+                         const py::object& path, const py::object& progress, const py::kwargs& kwargs)
+{
+    const Parameters p = parametersFrom(kwargs);
+    checkParameters(p);
+    const std::string file = pathOf(path);
+    if (!PyCallable_Check(read.ptr())) throw py::type_error("read must be a callable");
+    if (!progress.is_none() && !PyCallable_Check(progress.ptr()))
+        throw py::type_error("progress must be a callable or None");
+    py::object current;  // the window's frames, alive until the next read
+    const FrameReader reader = [&](int32_t first, int32_t last) {
+        py::gil_scoped_acquire locked;
+        try {
+            py::object got = read(first, last + 1);
+            if (!py::isinstance<py::array>(got))
+                throw py::type_error("read(start, stop) must return a numpy.ndarray of frames");
+            current = got;
+            return videoOf(current.cast<py::array>());
+        } catch (py::error_already_set& e) {
+            e.restore();
+            throw PythonRaised{};
+        }
+    };
+    const Progress report = [&](const std::string& stage, double done, const std::string& text) {
+        py::gil_scoped_acquire locked;
+        try {
+            if (!progress.is_none()) progress(stage, done, text);
+            if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+        } catch (py::error_already_set& e) {
+            e.restore();
+            throw PythonRaised{};
+        }
+    };
+    try {
+        py::gil_scoped_release unlocked;
+        segmentVideoToFile(reader, frames, height, width, p, file, report);
+    } catch (const PythonRaised&) {
+        throw py::error_already_set();
+    } catch (const std::runtime_error& e) {
+        // The file's own failures as save() raises them.
+        if (std::string(e.what()).rfind("cannot write hierarchy file ", 0) == 0) {
+            PyErr_SetString(PyExc_OSError, e.what());
+            throw py::error_already_set();
+        }
+        throw;
+    }
 }
 
 size_t levelIndex(const Hierarchy& h, py::ssize_t level)
@@ -488,6 +540,10 @@ Raises
 ValueError
     A window of another shape than the plan's, or another number of them.
 )doc");
+
+    m.def("_segment_frames_to_file", &segmentFramesToFile, py::arg("read"), py::arg("frames"), py::arg("height"),
+          py::arg("width"), py::arg("path"), py::kw_only(), py::arg("progress") = py::none(),
+          "The native part of regionfuse.segment_video_to_file: read(start, stop) gives the frames of each window.");
 
     static const std::string defaultsDoc = R"doc(default_parameters()
 --

@@ -24,10 +24,12 @@ constexpr double kFeaturesEnd = 0.25;
 constexpr double kSupervoxelsEnd = 0.65;
 constexpr double kRegionGraphEnd = 0.85;
 
-std::string where(const VideoView& v, int32_t t, int32_t y, int32_t x)
+// Frame t of the view is frame first + t of a video of `frames` frames.
+std::string where(const VideoView& v, int32_t t, int32_t y, int32_t x, int32_t first, int32_t frames)
 {
-    return "frame " + std::to_string(t + 1) + " of " + std::to_string(v.frames) + ", row " + std::to_string(y + 1) +
-           " of " + std::to_string(v.height) + ", column " + std::to_string(x + 1) + " of " + std::to_string(v.width);
+    return "frame " + std::to_string(first + t + 1) + " of " + std::to_string(frames) + ", row " +
+           std::to_string(y + 1) + " of " + std::to_string(v.height) + ", column " + std::to_string(x + 1) + " of " +
+           std::to_string(v.width);
 }
 
 std::string formatValue(double value)
@@ -46,9 +48,12 @@ void checkShape(int32_t frames, int32_t height, int32_t width)
                          " pixels): each needs at least one row and one column");
 }
 
-void checkVideo(const VideoView& v)
+// The view may be frames first onwards of a longer video of `frames`
+// frames: the messages count the video's frames.
+void checkVideo(const VideoView& v, int32_t first = 0, int32_t frames = 0)
 {
     checkShape(v.frames, v.height, v.width);
+    if (frames == 0) frames = v.frames;
     if (!v.data) throw VideoError("the video has no data");
     if (v.type == SampleType::uint8) return;  // every 8-bit value is a colour
     for (int32_t t = 0; t < v.frames; ++t)
@@ -56,10 +61,11 @@ void checkVideo(const VideoView& v)
             for (int32_t x = 0; x < v.width; ++x)
                 for (int32_t c = 0; c < 3; ++c) {
                     const double value = v.at(t, y, x, c);
-                    if (std::isnan(value)) throw VideoError("the video has a NaN colour at " + where(v, t, y, x));
+                    if (std::isnan(value))
+                        throw VideoError("the video has a NaN colour at " + where(v, t, y, x, first, frames));
                     if (value < 0 || value > 1)
                         throw VideoError("the video's floating-point colours must lie in [0, 1], not " +
-                                         formatValue(value) + " at " + where(v, t, y, x));
+                                         formatValue(value) + " at " + where(v, t, y, x, first, frames));
                 }
 }
 
@@ -177,7 +183,7 @@ void segmentVideoToFile(const std::function<VideoView(int32_t first, int32_t las
                              std::to_string(view.height) + " x " + std::to_string(view.width) + ", not " +
                              std::to_string(last - first + 1) + " frames of " + std::to_string(height) + " x " +
                              std::to_string(width));
-        checkVideo(view);
+        checkVideo(view, first, frames);
         return view;
     };
     const std::unique_ptr<StitchSink> sink = hierarchyFileSink(path);

@@ -8,6 +8,8 @@ The video segmentation:
     h.save("clip.h5")             # regionfuse.load_hierarchy("clip.h5")
     regionfuse.default_parameters()
 
+segment_video_to_file(path_or_frames, out.h5, window=40) segments a long
+video one window at a time into the file, holding one window in memory.
 plan_windows and stitch_windows let a runner segment a long video's
 windows elsewhere and join them as segment_video(window=...) does.
 
@@ -29,7 +31,7 @@ from ._native import (
     segment_video,
     stitch_windows,
 )
-from .video import VideoError, read_video
+from .video import VideoError, WindowReader, read_video, segment_video_to_file
 
 __all__ = [
     "Hierarchy",
@@ -44,5 +46,7 @@ __all__ = [
     "scatter_add",
     "score_links",
     "segment_video",
+    "segment_video_to_file",
     "stitch_windows",
+    "WindowReader",
 ]

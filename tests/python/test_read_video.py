@@ -90,3 +90,23 @@ def test_bad_files_and_arguments(files, name, kwargs, error, message):
 
 def test_a_video_error_is_a_value_error():
     assert issubclass(rf.VideoError, ValueError)
+
+
+def test_a_window_reader_gives_the_frames_read_video_gives(files):
+    whole = rf.read_video(files / "wide.mp4")
+    with rf.WindowReader(files / "wide.mp4") as reader:
+        assert (reader.frames, reader.height, reader.width) == (12, 48, 96)
+        for start, stop in [(0, 6), (4, 10), (8, 12)]:
+            np.testing.assert_array_equal(reader(start, stop), whole[start:stop])
+        with pytest.raises(ValueError, match=r"^frame 2 was read before and is no longer held$"):
+            reader(2, 4)
+    with rf.WindowReader(files / "rot.mp4", max_frames=5, width=24) as reader:
+        assert (reader.frames, reader.height, reader.width) == (5, 48, 24)
+        np.testing.assert_array_equal(reader(0, 5), rf.read_video(files / "rot.mp4", max_frames=5, width=24))
+
+
+def test_a_window_reader_of_a_truncated_file_says_where_it_ended(files):
+    with rf.WindowReader(files / "truncated.mp4") as reader:
+        assert reader.frames == 40
+        with pytest.raises(rf.VideoError, match=r"truncated\.mp4 ended early after frame \d+"):
+            reader(0, 40)

@@ -367,3 +367,54 @@ def test_stitching_windows_segmented_apart_equals_the_windowed_run():
         rf.stitch_windows([parts[0], rf.segment_video(clip[:5]), parts[2]], frames=14, window=6, overlap=2)
     with pytest.raises(ValueError, match=r"^2 windows given, not the 3 planned$"):
         rf.stitch_windows(parts[:2], frames=14, window=6, overlap=2)
+
+
+# ---- straight to a file ----------------------------------------------------------
+
+def test_segment_video_to_file_refuses_before_writing(tmp_path):
+    out = tmp_path / "out.h5"
+    with pytest.raises(ValueError, match=r"^bins must lie in \[2, 64\], not 1$"):
+        rf.segment_video_to_file(make_clip(), out, bins=1)
+    with pytest.raises(TypeError, match=r"unexpected keyword argument 'scale'"):
+        rf.segment_video_to_file(make_clip(), out, scale=1)
+    with pytest.raises(ValueError, match=r"^the video has no frames$"):
+        rf.segment_video_to_file(np.zeros((0, 3, 4, 3)), out)
+    with pytest.raises(ValueError, match=r"shape \(frames, height, width, 3\)"):
+        rf.segment_video_to_file(np.zeros((3, 4, 3)), out)
+    with pytest.raises(ValueError, match=r"NaN colour at frame 1 of 6"):
+        rf.segment_video_to_file(np.full((6, 3, 4, 3), np.nan), out, window=3, overlap=1)
+    with pytest.raises(FileNotFoundError, match=r"no such video file"):
+        rf.segment_video_to_file(tmp_path / "none.mp4", out)
+    with pytest.raises(OSError, match=r"^cannot write hierarchy file .*no/out\.h5: cannot create a file in its folder$"):
+        rf.segment_video_to_file(make_clip(), tmp_path / "no" / "out.h5")
+    assert list(tmp_path.iterdir()) == [], "nothing is written"
+
+
+def test_segment_video_to_file_writes_what_segment_video_gives(tmp_path):
+    """Waits for the stages."""
+    clip = make_clip(frames=14)
+    for window in (0, 6):
+        want = rf.segment_video(clip, window=window, overlap=2)
+        rf.segment_video_to_file(clip, tmp_path / "out.h5", window=window, overlap=2)
+        got = rf.load_hierarchy(tmp_path / "out.h5")
+        assert got.counts == want.counts
+        np.testing.assert_array_equal(got.supervoxels, want.supervoxels)
+        for k in range(want.levels):
+            np.testing.assert_array_equal(got.ids(k), want.ids(k))
+
+
+def test_segment_video_to_file_reads_a_video_file_window_by_window(tmp_path):
+    """Waits for the stages."""
+    import shutil
+    import subprocess
+
+    if shutil.which("ffmpeg") is None:
+        pytest.skip("ffmpeg is not installed")
+    video = tmp_path / "clip.mp4"
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=48x32:rate=10", "-frames:v", "15",
+                    "-pix_fmt", "yuv420p", str(video)], check=True, stdin=subprocess.DEVNULL)
+    want = rf.segment_video(rf.read_video(video, width=24), window=6, overlap=2)
+    rf.segment_video_to_file(video, tmp_path / "clip.h5", width=24, window=6, overlap=2)
+    got = rf.load_hierarchy(tmp_path / "clip.h5")
+    assert got.counts == want.counts
+    np.testing.assert_array_equal(got.ids(-1), want.ids(-1))
