@@ -217,7 +217,9 @@ mxArray* resultStruct(const Hierarchy& h)
 const mxArray* requiredField(const mxArray* r, const char* name)
 {
     const mxArray* f = mxGetField(r, 0, name);
-    if (!f) throw Failure{"badResult", std::string("R has no field ") + name + " (segment_video and load_hierarchy give it)"};
+    if (!f)
+        throw Failure{"badResult",
+                      std::string("R has no field ") + name + " (segment_video and load_hierarchy give it)"};
     return f;
 }
 
@@ -225,13 +227,15 @@ const mxArray* requiredField(const mxArray* r, const char* name)
 Hierarchy hierarchyOf(const mxArray* r)
 {
     if (!mxIsStruct(r) || mxGetNumberOfElements(r) != 1)
-        throw Failure{"badResult", "R must be the struct that segment_video or load_hierarchy returns, not " + describe(r)};
+        throw Failure{"badResult",
+                      "R must be the struct that segment_video or load_hierarchy returns, not " + describe(r)};
     const mxArray* supervoxels = requiredField(r, "supervoxels");
     const mxArray* regionOf = requiredField(r, "region_of");
     const mxArray* times = requiredField(r, "times");
     const mxArray* parameters = requiredField(r, "parameters");
     if (!mxIsUint32(supervoxels) || mxGetNumberOfDimensions(supervoxels) > 3 || mxIsEmpty(supervoxels))
-        throw Failure{"badResult", "R.supervoxels must be height x width x frames uint32, not " + describe(supervoxels)};
+        throw Failure{"badResult",
+                      "R.supervoxels must be height x width x frames uint32, not " + describe(supervoxels)};
     if (!mxIsUint32(regionOf) || mxGetNumberOfDimensions(regionOf) != 2 || mxIsEmpty(regionOf))
         throw Failure{"badResult", "R.region_of must be supervoxels x levels uint32, not " + describe(regionOf)};
     Hierarchy h;
@@ -302,7 +306,8 @@ void segment(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         for (int k = 1; k < 4; ++k) mxDestroyArray(args[k]);
         if (raised) throw Stopped{"progressFailed", "the PROGRESS function raised an error"};
         if (said && mxIsChar(said) && !mxIsEmpty(said))
-            throw Stopped{"progressFailed", "the PROGRESS function raised an error: " + stringArgument(said, "its error")};
+            throw Stopped{"progressFailed",
+                          "the PROGRESS function raised an error: " + stringArgument(said, "its error")};
     };
     const Hierarchy h = segmentVideo(video, p, report);
     (void)nlhs;

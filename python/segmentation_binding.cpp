@@ -267,7 +267,7 @@ parameters : dict
                                    py::array_t<uint32_t> a({py::ssize_t(h.shape.frames), py::ssize_t(h.shape.height),
                                                             py::ssize_t(h.shape.width)},
                                                            h.supervoxels.data(), self);
-                                   py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+                                   a.attr("setflags")(py::arg("write") = false);
                                    return a;
                                })
         .def_property_readonly("times",

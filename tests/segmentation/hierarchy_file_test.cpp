@@ -109,7 +109,8 @@ TEST_F(HierarchyFile, WritesAtomicallyInItsFolder)
         saveHierarchy(h, nowhere);
         ADD_FAILURE() << "saved into a missing folder";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write hierarchy file " + nowhere + ": cannot create a file in its folder");
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot write hierarchy file " + nowhere + ": cannot create a file in its folder");
     }
 }
 
