@@ -22,13 +22,13 @@
 #include "segmentation/segment_video.hpp"
 
 // Ctrl-C, seen between stages: Octave's own flags (its MEX interface has no
-// call for them), MATLAB's utIsInterruptPending.
+// call for them). MATLAB's utIsInterruptPending lives in libut, which
+// matlab_add_mex does not link: there a run goes to its end.
 #ifdef REGIONFUSE_OCTAVE_HOST
 #include "quit.h"
 static bool interruptPending() { return octave_interrupt_state > 0 || octave_signal_caught; }
 #else
-extern "C" bool utIsInterruptPending();
-static bool interruptPending() { return utIsInterruptPending(); }
+static bool interruptPending() { return false; }
 #endif
 
 using namespace regionfuse::segmentation;
