@@ -149,17 +149,20 @@ octave-pkg: $(BUILD_DIR)/CMakeCache.txt
 # The Python module, built for Debian's interpreter into $(BUILD_DIR)/python/
 # (PYTHONPATH=$(BUILD_DIR)/python), and its tests, which also call the Octave
 # plug-ins of the same build.
-PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest
+# PyAV reads videos (read_video), ffmpeg writes the tests' clips and reads a
+# stream's rotation, h5py reads the hierarchy file in the tests.
+PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest python3-av python3-h5py ffmpeg
 
 python-deps:
-	@if ! $(PYTHON) -c 'import numpy, pytest' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
+	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
+	    || ! command -v ffprobe >/dev/null 2>&1 \
 	    || ! $(PYTHON) -c 'import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")))'; then \
 	  $(call install,$(PYTHON_PACKAGES),packages); \
 	fi
 
 python: deps python-deps
 	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
-	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins regionfuse_segmentation_octave
 
 python-test: python
 	PYTHONPATH=$(BUILD_DIR)/python REGIONFUSE_MEX_DIR=$(BUILD_DIR)/mex PYTHONDONTWRITEBYTECODE=1 \

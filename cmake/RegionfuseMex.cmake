@@ -20,14 +20,25 @@ if(REGIONFUSE_OCTAVE)
   endif()
 endif()
 
+# regionfuse_add_octave_mex(name [SOURCE file] [OUTPUT_DIRECTORY dir]
+# [LIBRARIES targets...]): a plug-in of plugins/ into build/mex/ by default;
+# the segmentation's entry names its own source, folder and library.
 function(regionfuse_add_octave_mex name)
-  add_library(${name}_octave MODULE ${CMAKE_CURRENT_SOURCE_DIR}/plugins/${name}.cpp)
+  cmake_parse_arguments(MEX "" "SOURCE;OUTPUT_DIRECTORY" "LIBRARIES" ${ARGN})
+  if(NOT MEX_SOURCE)
+    set(MEX_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/plugins/${name}.cpp)
+  endif()
+  if(NOT MEX_OUTPUT_DIRECTORY)
+    set(MEX_OUTPUT_DIRECTORY ${REGIONFUSE_MEX_DIR})
+  endif()
+  add_library(${name}_octave MODULE ${MEX_SOURCE})
   target_include_directories(${name}_octave PRIVATE ${OCTAVE_INCLUDE_DIR})
-  target_link_libraries(${name}_octave PRIVATE regionfuse_core)
+  target_link_libraries(${name}_octave PRIVATE regionfuse_core ${MEX_LIBRARIES})
+  target_compile_definitions(${name}_octave PRIVATE REGIONFUSE_OCTAVE_HOST)
   # mexFunction is the one export; the host resolves the mx* symbols at load.
   set_target_properties(${name}_octave PROPERTIES
     OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
-    LIBRARY_OUTPUT_DIRECTORY ${REGIONFUSE_MEX_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${MEX_OUTPUT_DIRECTORY}
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 

@@ -11,6 +11,7 @@
 
 #include "docstrings.hpp"
 #include "numpy_arguments.hpp"
+#include "segmentation_binding.hpp"
 
 namespace py = pybind11;
 using namespace regionfuse;
@@ -190,7 +191,7 @@ void exportFunction(py::module_& m, const char* name, Native native, const std::
 
 }  // namespace
 
-PYBIND11_MODULE(regionfuse, m)
+PYBIND11_MODULE(_native, m)
 {
     using py::arg;
     m.doc() = docs::module;
@@ -205,4 +206,5 @@ PYBIND11_MODULE(regionfuse, m)
                    arg("min_duration"), arg("min_nodes"));
     exportFunction(m, "scatter_add", &scatterAddCall, docs::scatterAdd, arg("target"), arg("indices"),
                    arg("values"));
+    addSegmentation(m);
 }

@@ -110,4 +110,9 @@ void checkParameters(const Parameters& p)
     for (const ParameterInfo& info : kTable) checkValue(info, info.get(p));
 }
 
+std::string parameterDefaultAndRange(const ParameterInfo& info)
+{
+    return formatNumber(info.get(Parameters())) + ", in " + rangeText(info);
+}
+
 }  // namespace regionfuse::segmentation

@@ -87,5 +87,7 @@ void setParameter(Parameters& p, const std::string& name, double value);
 double getParameter(const Parameters& p, const std::string& name);
 // Throws ParameterError when any value lies outside its range.
 void checkParameters(const Parameters& p);
+// What the hosts' help says of a row: "8, in [2, 64]" (the default, the range).
+std::string parameterDefaultAndRange(const ParameterInfo& info);
 
 }  // namespace regionfuse::segmentation
