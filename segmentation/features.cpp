@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/base.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "segmentation/parallel_for.hpp"
@@ -22,14 +23,15 @@ constexpr double FLOW_TRUST = 1.0;
 // patch is as steep as a faint texture.
 constexpr double TEXTURE_SIGMA = 1.5;
 
-// Farneback's flow: pyramid halving, levels, window (pixels), iterations at
-// each level, the neighbourhood and spread of its polynomial fit.
-constexpr double FLOW_PYRAMID_SCALE = 0.5;
-constexpr int FLOW_LEVELS = 3;
-constexpr int FLOW_FIT_WINDOW = 15;
-constexpr int FLOW_ITERATIONS = 3;
-constexpr int FLOW_POLY_NEIGHBOURS = 5;
-constexpr double FLOW_POLY_SIGMA = 1.1;
+// OpenCV's DIS flow at its FAST preset (patches of 8 pixels): on clips of
+// known motion its error was below that of the former hand-written
+// Lucas-Kanade and of Farneback at an eighth of Farneback's time. Without
+// spatial propagation every patch is searched on its own, so the flow does
+// not depend on how OpenCV splits the frame among its threads.
+constexpr int FLOW_PRESET = cv::DISOpticalFlow::PRESET_FAST;
+// DIS needs a few patches across its coarsest level: smaller frames are
+// searched inside this many pixels of repeated edge.
+constexpr int32_t FLOW_MIN_SIDE = 32;
 
 // One frame as three planes of doubles (R, G, B), rows of `width`.
 struct Planes {
@@ -155,21 +157,25 @@ inline double derivative(const double* v, int32_t i, int32_t n, ptrdiff_t step)
     return (v[step] - v[-step]) / 2;
 }
 
-// Pixels a frame of motion from grey frame A to grey frame B, where B(y + v,
-// x + u) matches A(y, x). No motion where there is no second row or column.
-void frameFlow(const std::vector<float>& a, const std::vector<float>& b, int32_t H, int32_t W, float* u, float* v)
+// Pixels a frame of motion from grey frame A to grey frame B (8-bit), where
+// B(y + v, x + u) matches A(y, x). No motion where there is no second row or
+// column.
+void frameFlow(cv::DISOpticalFlow& dis, const cv::Mat& a, const cv::Mat& b, float* u, float* v)
 {
+    const int32_t H = a.rows, W = a.cols;
     const size_t n = size_t(H) * size_t(W);
     if (H < 2 || W < 2) {
         std::fill(u, u + n, 0.0f);
         std::fill(v, v + n, 0.0f);
         return;
     }
-    const cv::Mat first(H, W, CV_32F, const_cast<float*>(a.data()));
-    const cv::Mat second(H, W, CV_32F, const_cast<float*>(b.data()));
-    cv::Mat flow;
-    cv::calcOpticalFlowFarneback(first, second, flow, FLOW_PYRAMID_SCALE, FLOW_LEVELS, FLOW_FIT_WINDOW,
-                                 FLOW_ITERATIONS, FLOW_POLY_NEIGHBOURS, FLOW_POLY_SIGMA, 0);
+    cv::Mat first = a, second = b, flow;
+    const int32_t down = std::max(0, FLOW_MIN_SIDE - H), right = std::max(0, FLOW_MIN_SIDE - W);
+    if (down > 0 || right > 0) {
+        cv::copyMakeBorder(a, first, 0, down, 0, right, cv::BORDER_REPLICATE);
+        cv::copyMakeBorder(b, second, 0, down, 0, right, cv::BORDER_REPLICATE);
+    }
+    dis.calc(first, second, flow);
     for (int32_t y = 0; y < H; ++y) {
         const cv::Vec2f* row = flow.ptr<cv::Vec2f>(y);
         for (int32_t x = 0; x < W; ++x) {
@@ -179,36 +185,38 @@ void frameFlow(const std::vector<float>& a, const std::vector<float>& b, int32_t
     }
 }
 
-// The mean of the three channels, on the 0 to 255 scale the flow's
-// constants assume, optionally scaled to a given sum.
-void greyOf(const Planes& rgb, std::vector<float>& grey, double& sum)
+// The mean of the three channels of A and of B, B scaled to the mean
+// brightness of A (a change of exposure or a flicker brightens every pixel
+// alike, which the flow would read as motion where the picture is flat),
+// both on 8 bits as DIS takes them.
+void greyPair(const Planes& a, const Planes& b, cv::Mat& greyA, cv::Mat& greyB, std::vector<double>& mean)
 {
-    const size_t n = rgb.pixels();
-    grey.resize(n);
-    const double *r = rgb.plane(0), *g = rgb.plane(1), *b = rgb.plane(2);
-    sum = 0;
+    const size_t n = a.pixels();
+    mean.resize(2 * n);
+    double sumA = 0, sumB = 0;
     for (size_t k = 0; k < n; ++k) {
-        const double m = (r[k] + g[k] + b[k]) / 3;
-        sum += m;
-        grey[k] = float(255 * m);
+        mean[k] = (a.plane(0)[k] + a.plane(1)[k] + a.plane(2)[k]) / 3;
+        mean[n + k] = (b.plane(0)[k] + b.plane(1)[k] + b.plane(2)[k]) / 3;
+        sumA += mean[k];
+        sumB += mean[n + k];
     }
-}
-
-// B at the mean brightness of A: a change of exposure or a flicker brightens
-// every pixel alike, which the flow would read as motion where the picture
-// is flat.
-void matchBrightness(std::vector<float>& b, double sumB, double sumA)
-{
-    if (!(sumB > 0)) return;
-    const double factor = sumA / sumB;
-    for (float& v : b) v = float(double(v) * factor);
+    const double factor = sumB > 0 ? sumA / sumB : 1.0;
+    greyA.create(a.height, a.width, CV_8U);
+    greyB.create(a.height, a.width, CV_8U);
+    uint8_t* pa = greyA.ptr<uint8_t>();
+    uint8_t* pb = greyB.ptr<uint8_t>();
+    for (size_t k = 0; k < n; ++k) {
+        pa[k] = cv::saturate_cast<uint8_t>(255 * mean[k]);
+        pb[k] = cv::saturate_cast<uint8_t>(255 * (mean[n + k] * factor));
+    }
 }
 
 // What one worker holds: frame-sized buffers only.
 struct FrameWork {
     Planes frame, other, blurred;
-    std::vector<double> line, lightness;
-    std::vector<float> grey, otherGrey;
+    std::vector<double> line, lightness, grey;
+    cv::Mat greyFrame, greyOther;
+    cv::Ptr<cv::DISOpticalFlow> dis;
 };
 
 }  // namespace
@@ -299,11 +307,12 @@ Features computeFeatures(const VideoView& video, const Parameters& p, int thread
         } else {
             const bool last = t == T - 1;
             readFrame(video, last ? t - 1 : t + 1, w.other);
-            double sum = 0, otherSum = 0;
-            greyOf(w.frame, w.grey, sum);
-            greyOf(w.other, w.otherGrey, otherSum);
-            matchBrightness(w.otherGrey, otherSum, sum);
-            frameFlow(w.grey, w.otherGrey, H, W, u, v);
+            greyPair(w.frame, w.other, w.greyFrame, w.greyOther, w.grey);
+            if (!w.dis) {
+                w.dis = cv::DISOpticalFlow::create(FLOW_PRESET);
+                w.dis->setUseSpatialPropagation(false);
+            }
+            frameFlow(*w.dis, w.greyFrame, w.greyOther, u, v);
             if (last)
                 for (size_t k = 0; k < n; ++k) {
                     u[k] = -u[k];
