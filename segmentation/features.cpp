@@ -106,9 +106,33 @@ void blurPlanes(const Planes& in, const std::vector<double>& kernel, Planes& out
 }
 
 // sRGB in [0, 1] to linear light.
+double linearLightExact(double v) { return v > 0.04045 ? std::pow((v + 0.055) / 1.055, 2.4) : v / 12.92; }
+
+// The same, interpolated in a table of 2^16 steps: within 1e-10 of the
+// exact curve, far below what the features keep as floats, at a fraction of
+// the cost of pow.
+constexpr int LINEAR_LIGHT_STEPS = 1 << 16;
+
+const std::vector<double>& linearLightTable()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(LINEAR_LIGHT_STEPS + 2);
+        for (int k = 0; k <= LINEAR_LIGHT_STEPS + 1; ++k) t[size_t(k)] = linearLightExact(double(k) / LINEAR_LIGHT_STEPS);
+        return t;
+    }();
+    return table;
+}
+
 inline double linearLight(double v)
 {
-    return v > 0.04045 ? std::pow((v + 0.055) / 1.055, 2.4) : v / 12.92;
+    static const double* table = linearLightTable().data();
+    // The straight part exactly; the step across the bend and values past 1 by pow.
+    if (!(v > 0.04045)) return v / 12.92;
+    const double at = v * LINEAR_LIGHT_STEPS;
+    const int k = int(at);
+    if (k <= int(0.04045 * LINEAR_LIGHT_STEPS) || v >= 1.0) return linearLightExact(v);
+    const double share = at - k;
+    return table[k] + share * (table[k + 1] - table[k]);
 }
 
 inline double labCurve(double t)
