@@ -94,8 +94,11 @@ struct Nodes {
     }
 };
 
-// Voxel edges: voxel v's edge to its lower (d 0), right (1) and next-frame
-// (2) neighbour is edge 3 v + d.
+// The walk's nodes are the voxels numbered down the columns (rows fastest,
+// then columns, then frames), the order in which it takes the edges of a
+// level: neighbouring edges one after the other then reach neighbouring
+// rows of NODES. Node n's edge to its lower (d 0), right (1) and next-frame
+// (2) neighbour is edge 3 n + d.
 constexpr int kDirections = 3;
 // The level of a weight (0 or more): its top 18 bits as a double, the binary
 // exponent and the first 6 bits of the fraction, a grid of about 1.5 %
@@ -121,10 +124,24 @@ double colourDistance(const Volume& colour, size_t a, size_t b)
     return std::sqrt(sum);
 }
 
-// The step from an edge's first voxel to its second.
-struct VoxelSteps {
-    size_t step[kDirections];
-    explicit VoxelSteps(const Shape& s) : step{size_t(s.width), 1, s.pixels()} {}
+// Nodes of the walk against voxels (Shape::index), and the steps from an
+// edge's first node or voxel to its second.
+struct ColumnOrder {
+    uint32_t height, width, pixels;
+    size_t nodeStep[kDirections], voxelStep[kDirections];
+
+    explicit ColumnOrder(const Shape& s)
+        : height(uint32_t(s.height)), width(uint32_t(s.width)), pixels(uint32_t(s.pixels())),
+          nodeStep{1, size_t(s.height), s.pixels()}, voxelStep{size_t(s.width), 1, s.pixels()}
+    {
+    }
+    size_t node(size_t t, size_t y, size_t x) const { return t * pixels + x * height + y; }
+    size_t voxel(uint32_t node) const
+    {
+        const uint32_t t = node / pixels, inFrame = node - t * pixels;
+        const uint32_t x = inFrame / height, y = inFrame - x * height;
+        return (size_t(t) * height + y) * width + x;
+    }
 };
 
 // The edges of the 6-connected voxel graph in the order the walk takes
@@ -141,19 +158,19 @@ std::vector<uint64_t> voxelEdges(const Volume& colour, double timeWeight, int th
     const size_t inFrame = size_t(H - 1) * size_t(W) + size_t(H) * size_t(W - 1);
     const size_t total = inFrame * size_t(T) + frame * size_t(T - 1);
     std::vector<uint64_t> edges(total);
-    const VoxelSteps steps(s);
+    const ColumnOrder order(s);
     parallelFor(size_t(T), threads, [&](size_t task) {
         const int32_t t = int32_t(task);
         uint64_t* out = edges.data() + (inFrame + frame) * size_t(t);
-        auto put = [&](size_t v, int d, double w) {
-            *out++ = weightLevel(w) << kLevelShift | uint64_t(kDirections * v + size_t(d));
+        auto put = [&](size_t n, int d, double w) {
+            *out++ = weightLevel(w) << kLevelShift | uint64_t(kDirections * n + size_t(d));
         };
         for (int32_t x = 0; x < W; ++x)
             for (int32_t y = 0; y < H; ++y) {
-                const size_t v = s.index(t, y, x);
-                if (y + 1 < H) put(v, 0, colourDistance(colour, v, v + steps.step[0]));
-                if (x + 1 < W) put(v, 1, colourDistance(colour, v, v + steps.step[1]));
-                if (t + 1 < T) put(v, 2, timeWeight * colourDistance(colour, v, v + steps.step[2]));
+                const size_t v = s.index(t, y, x), n = order.node(size_t(t), size_t(y), size_t(x));
+                if (y + 1 < H) put(n, 0, colourDistance(colour, v, v + order.voxelStep[0]));
+                if (x + 1 < W) put(n, 1, colourDistance(colour, v, v + order.voxelStep[1]));
+                if (t + 1 < T) put(n, 2, timeWeight * colourDistance(colour, v, v + order.voxelStep[2]));
             }
     });
     return edges;
@@ -243,6 +260,7 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
     sortByLevel(edges, threads);
 
     Nodes nodes(int32_t(N), kMinNodeColumns);
+    const ColumnOrder order(s);
     {
         double* size = nodes.column(nodecol::size);
         double *t0 = nodes.column(nodecol::timeMin), *t1 = nodes.column(nodecol::timeMax);
@@ -252,16 +270,15 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
             const int32_t t = int32_t(task);
             for (int32_t y = 0; y < s.height; ++y)
                 for (int32_t x = 0; x < s.width; ++x) {
-                    const size_t v = s.index(t, y, x);
-                    size[v] = 1;
-                    t0[v] = t1[v] = t + 1;
-                    y0[v] = y1[v] = y + 1;
-                    x0[v] = x1[v] = x + 1;
+                    const size_t n = order.node(size_t(t), size_t(y), size_t(x));
+                    size[n] = 1;
+                    t0[n] = t1[n] = t + 1;
+                    y0[n] = y1[n] = y + 1;
+                    x0[n] = x1[n] = x + 1;
                 }
         });
     }
 
-    const VoxelSteps steps(s);
     AlikeRule rule{scale, false};
     EdgeBlock block;
     constexpr uint64_t indexBits = (uint64_t(1) << kLevelShift) - 1;
@@ -270,11 +287,11 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
         double *a = block.first(), *b = block.second(), *w = block.weight();
         for (int32_t k = 0; k < block.rows; ++k) {
             const uint64_t e = edges[start + size_t(k)] & indexBits;
-            const size_t v = size_t(e / kDirections);
+            const uint32_t n = uint32_t(e / kDirections);
             const int d = int(e % kDirections);
-            const size_t second = v + steps.step[d];
-            a[k] = double(v + 1);
-            b[k] = double(second + 1);
+            a[k] = double(n + 1);
+            b[k] = double(n + order.nodeStep[d] + 1);
+            const size_t v = order.voxel(n), second = v + order.voxelStep[d];
             w[k] = d == 2 ? timeWeight * colourDistance(colour, v, second) : colourDistance(colour, v, second);
         }
         raiseIfFailed(mergeScan(nodes.view(block), 0.0, rule), "the voxel walk");
@@ -285,7 +302,7 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
     const size_t piece = 1 << 16;
     parallelFor((N + piece - 1) / piece, threads, [&](size_t p) {
         const size_t end = std::min(N, (p + 1) * piece);
-        for (size_t v = p * piece; v < end; ++v) roots[v] = nodes.root(uint32_t(v));
+        for (size_t n = p * piece; n < end; ++n) roots[order.voxel(uint32_t(n))] = nodes.root(uint32_t(n));
     });
     Regions out;
     numberByRoots(nodes, roots, out, true, threads);
