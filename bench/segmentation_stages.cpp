@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "segmentation/features.hpp"
 #include "segmentation/supervoxels.hpp"
 
@@ -66,6 +68,8 @@ int main(int argc, char** argv)
     const int cores = int(std::thread::hardware_concurrency());
     Supervoxels kept;
     for (int threads : {1, cores}) {
+        // OpenCV's own workers too, so that one thread is one thread.
+        cv::setNumThreads(threads);
         auto start = std::chrono::steady_clock::now();
         Features f = computeFeatures(video, p, threads);
         const double featureSeconds = seconds(start);
@@ -75,9 +79,9 @@ int main(int argc, char** argv)
         std::printf("threads %2d: features %6.1f frames/s, supervoxels %6.1f frames/s, %u supervoxels\n", threads,
                     T / featureSeconds, T / supervoxelSeconds, s.count);
         kept = std::move(s);
+        std::printf("            peak %.0f bytes a voxel beyond the clip so far\n",
+                    double(peakKilobytes() - before) * 1024.0 / voxels);
     }
-    std::printf("peak %.0f bytes a voxel beyond the clip (features and supervoxels, the last run)\n",
-                double(peakKilobytes() - before) * 1024.0 / voxels);
     if (!labelsPath.empty())
         std::ofstream(labelsPath, std::ios::binary)
             .write(reinterpret_cast<const char*>(kept.labels.data()), std::streamsize(kept.labels.size() * 4));
