@@ -285,15 +285,19 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
     for (size_t start = 0; start < edges.size(); start += EDGE_BLOCK) {
         block.resize(std::min(EDGE_BLOCK, edges.size() - start));
         double *a = block.first(), *b = block.second(), *w = block.weight();
-        for (int32_t k = 0; k < block.rows; ++k) {
-            const uint64_t e = edges[start + size_t(k)] & indexBits;
-            const uint32_t n = uint32_t(e / kDirections);
-            const int d = int(e % kDirections);
-            a[k] = double(n + 1);
-            b[k] = double(n + order.nodeStep[d] + 1);
-            const size_t v = order.voxel(n), second = v + order.voxelStep[d];
-            w[k] = d == 2 ? timeWeight * colourDistance(colour, v, second) : colourDistance(colour, v, second);
-        }
+        constexpr size_t piece = size_t(1) << 15;
+        parallelFor((size_t(block.rows) + piece - 1) / piece, threads, [&](size_t p) {
+            const size_t end = std::min(size_t(block.rows), (p + 1) * piece);
+            for (size_t k = p * piece; k < end; ++k) {
+                const uint64_t e = edges[start + k] & indexBits;
+                const uint32_t n = uint32_t(e / kDirections);
+                const int d = int(e % kDirections);
+                a[k] = double(n + 1);
+                b[k] = double(n + order.nodeStep[d] + 1);
+                const size_t v = order.voxel(n), second = v + order.voxelStep[d];
+                w[k] = d == 2 ? timeWeight * colourDistance(colour, v, second) : colourDistance(colour, v, second);
+            }
+        });
         raiseIfFailed(mergeScan(nodes.view(block), 0.0, rule), "the voxel walk");
     }
     std::vector<uint64_t>().swap(edges);
@@ -355,8 +359,17 @@ std::vector<RegionEdge> regionNeighbours(const std::vector<uint32_t>& labels, co
     return edgesOfKeys(keys);
 }
 
-// The distance of the two regions' mean colours, lightest first; equal
-// weights by the ids.
+// Lightest first, equal weights by the ids: a total order, so any sort
+// gives the same rows.
+void sortByWeight(std::vector<RegionEdge>& edges)
+{
+    std::sort(edges.begin(), edges.end(), [](const RegionEdge& x, const RegionEdge& y) {
+        if (x.weight != y.weight) return x.weight < y.weight;
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    });
+}
+
+// The distance of the two regions' mean colours.
 void weighByMeans(std::vector<RegionEdge>& edges, Nodes& nodes, int32_t channels)
 {
     for (RegionEdge& e : edges) {
@@ -368,14 +381,11 @@ void weighByMeans(std::vector<RegionEdge>& edges, Nodes& nodes, int32_t channels
         }
         e.weight = std::sqrt(sum);
     }
-    std::sort(edges.begin(), edges.end(), [](const RegionEdge& x, const RegionEdge& y) {
-        if (x.weight != y.weight) return x.weight < y.weight;
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
 }
 
 // The edges that are the lightest of one of their regions among those that
-// CHOSEN marks (every region when it is empty), in their order.
+// CHOSEN marks (every region when it is empty), lightest first: the rows of
+// the sorted list in their order, sorting only the few it keeps.
 std::vector<RegionEdge> lightestEdges(const std::vector<RegionEdge>& edges, uint32_t count,
                                       const std::vector<bool>& chosen = {})
 {
@@ -389,6 +399,7 @@ std::vector<RegionEdge> lightestEdges(const std::vector<RegionEdge>& edges, uint
     for (const RegionEdge& e : edges)
         if ((isChosen(e.a) && e.weight == lightest[e.a - 1]) || (isChosen(e.b) && e.weight == lightest[e.b - 1]))
             offered.push_back(e);
+    sortByWeight(offered);
     return offered;
 }
 
@@ -468,6 +479,7 @@ Regions mergeByMeans(Regions fragments, const Volume& colour, double minSize, in
     for (int round = 0; round < CLEANUP_ROUNDS && !minor.nothingToAbsorb(); ++round) {
         const uint32_t before = nodes.rootCount();
         weighByMeans(edges, nodes, C);
+        sortByWeight(edges);
         scan(edges, nodes, minor, "absorbing small supervoxels");
         if (nodes.rootCount() == before) break;
         currentEdges(edges, nodes);
