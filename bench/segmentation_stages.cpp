@@ -9,6 +9,7 @@
 // arguments set parameters by their names (flow_weight=0, ...).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,12 +71,17 @@ int main(int argc, char** argv)
     for (int threads : {1, cores}) {
         // OpenCV's own workers too, so that one thread is one thread.
         cv::setNumThreads(threads);
-        auto start = std::chrono::steady_clock::now();
-        Features f = computeFeatures(video, p, threads);
-        const double featureSeconds = seconds(start);
-        start = std::chrono::steady_clock::now();
-        Supervoxels s = computeSupervoxels(f, p, threads);
-        const double supervoxelSeconds = seconds(start);
+        // The fastest of three runs: other work on the machine only slows a run.
+        double featureSeconds = 1e300, supervoxelSeconds = 1e300;
+        Supervoxels s;
+        for (int run = 0; run < 3; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            Features f = computeFeatures(video, p, threads);
+            featureSeconds = std::min(featureSeconds, seconds(start));
+            start = std::chrono::steady_clock::now();
+            s = computeSupervoxels(f, p, threads);
+            supervoxelSeconds = std::min(supervoxelSeconds, seconds(start));
+        }
         std::printf("threads %2d: features %6.1f frames/s, supervoxels %6.1f frames/s, %u supervoxels\n", threads,
                     T / featureSeconds, T / supervoxelSeconds, s.count);
         kept = std::move(s);
