@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -59,14 +60,39 @@ struct EdgeBlock {
     double* weight() { return values.data() + 2 * size_t(rows); }
 };
 
-// NODES and NODESPARENTS of a region graph.
+// Doubles written once by workers before they are read: no zeroing pass
+// (and the page faults it takes) on one thread first.
+class Doubles {
+public:
+    template <class ValueAt>
+    Doubles(size_t n, int threads, const ValueAt& valueAt) : n_(n), data_(new double[n])
+    {
+        const size_t piece = size_t(1) << 16;
+        parallelFor((n + piece - 1) / piece, threads, [&](size_t p) {
+            const size_t end = std::min(n, (p + 1) * piece);
+            for (size_t k = p * piece; k < end; ++k) data_[k] = valueAt(k);
+        });
+    }
+    double* data() { return data_.get(); }
+    const double* data() const { return data_.get(); }
+    size_t size() const { return n_; }
+    double& operator[](size_t k) { return data_[k]; }
+    double operator[](size_t k) const { return data_[k]; }
+
+private:
+    size_t n_;
+    std::unique_ptr<double[]> data_;
+};
+
+// NODES (all 0) and NODESPARENTS (every node its own root) of a region graph.
 struct Nodes {
     int32_t rows = 0, columns = 0;
-    std::vector<double> values, parents;
+    Doubles values, parents;
 
-    Nodes(int32_t r, int32_t c) : rows(r), columns(c), values(size_t(r) * size_t(c), 0.0), parents(size_t(r))
+    Nodes(int32_t r, int32_t c, int threads)
+        : rows(r), columns(c), values(size_t(r) * size_t(c), threads, [](size_t) { return 0.0; }),
+          parents(size_t(r), threads, [](size_t k) { return double(k + 1); })
     {
-        for (int32_t k = 0; k < r; ++k) parents[size_t(k)] = double(k + 1);
     }
     double* column(int32_t c) { return values.data() + size_t(c) * size_t(rows); }
     RegionGraph view(EdgeBlock& edges)
@@ -259,7 +285,7 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
     std::vector<uint64_t> edges = voxelEdges(colour, timeWeight, threads);
     sortByLevel(edges, threads);
 
-    Nodes nodes(int32_t(N), kMinNodeColumns);
+    Nodes nodes(int32_t(N), kMinNodeColumns, threads);
     const ColumnOrder order(s);
     {
         double* size = nodes.column(nodecol::size);
@@ -435,7 +461,7 @@ Regions mergeByMeans(Regions fragments, const Volume& colour, double minSize, in
     const Shape s = colour.shape;
     const int32_t C = colour.channels;
     const uint32_t count = fragments.count;
-    Nodes nodes(int32_t(count), nodecol::firstFeature + C);
+    Nodes nodes(int32_t(count), nodecol::firstFeature + C, threads);
     for (uint32_t k = 0; k < count; ++k) {
         const Extent& e = fragments.extents[k];
         nodes.column(nodecol::size)[k] = e.size;
