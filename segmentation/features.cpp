@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/base.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "segmentation/parallel_for.hpp"
@@ -24,8 +23,9 @@ constexpr double FLOW_TRUST = 1.0;
 constexpr double TEXTURE_SIGMA = 1.5;
 
 // OpenCV's DIS flow at its FAST preset (patches of 8 pixels): on clips of
-// known motion its error was below that of the former hand-written
-// Lucas-Kanade and of Farneback at an eighth of Farneback's time. Without
+// known motion (bench/flow_accuracy) it erred less than the former
+// hand-written Lucas-Kanade and about as much as Farneback, in an eighth of
+// Farneback's time. Without
 // spatial propagation every patch is searched on its own, so the flow does
 // not depend on how OpenCV splits the frame among its threads.
 constexpr int FLOW_PRESET = cv::DISOpticalFlow::PRESET_FAST;
