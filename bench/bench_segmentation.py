@@ -72,7 +72,7 @@ def child(kind, frames, height, width, options):
         import regionfuse
         h = regionfuse.segment_video(video, **options)
         figures['counts'] = [int(c) for c in h.counts]
-        figures['stages'] = [(str(s), float(t)) for s, t in h.times]
+        figures['stages'] = [(str(s), float(t)) for s, t in h.times.items()]
     elif kind == 'slic':
         from skimage.segmentation import slic
         labels = slic(video, n_segments=options['n_segments'], compactness=10,
