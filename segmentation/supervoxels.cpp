@@ -259,6 +259,7 @@ void numberByRoots(const Nodes& nodes, std::vector<uint32_t>& labels, Regions& o
     std::vector<uint32_t> number(size_t(nodes.rows), 0);
     out.count = 0;
     out.extents.clear();
+    out.extents.reserve(nodes.rootCount());  // no doubling of a vector that may hold a million
     for (int32_t k = 0; k < nodes.rows; ++k)
         if (nodes.isRoot(uint32_t(k))) {
             number[size_t(k)] = ++out.count;
@@ -338,6 +339,7 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
         raiseIfFailed(mergeScan(nodes.view(block), 0.0, rule), "the voxel walk");
     }
     std::vector<uint32_t>().swap(edges);
+    block = EdgeBlock{};
 
     std::vector<uint32_t> roots(N);
     const size_t piece = 1 << 16;
@@ -387,8 +389,12 @@ std::vector<RegionEdge> regionNeighbours(const std::vector<uint32_t>& labels, co
             }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
+        out.shrink_to_fit();  // a textured frame meets a region at most voxels
     });
+    size_t total = 0;
+    for (const std::vector<uint64_t>& p : pairs) total += p.size();
     std::vector<uint64_t> keys;
+    keys.reserve(total);
     for (std::vector<uint64_t>& p : pairs) {
         keys.insert(keys.end(), p.begin(), p.end());
         std::vector<uint64_t>().swap(p);
