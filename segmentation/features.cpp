@@ -109,8 +109,9 @@ void blurPlanes(const Planes& in, const std::vector<double>& kernel, Planes& out
 double linearLightExact(double v) { return v > 0.04045 ? std::pow((v + 0.055) / 1.055, 2.4) : v / 12.92; }
 
 // The same, interpolated in a table of 2^16 steps: within 1e-10 of the
-// exact curve, far below what the features keep as floats, at a fraction of
-// the cost of pow.
+// exact curve, at a fraction of the cost of pow. The colours the
+// histograms count and the gradients take it; the voxel stage's colours,
+// whose every bit decides which edge comes first, take pow.
 constexpr int LINEAR_LIGHT_STEPS = 1 << 16;
 
 const std::vector<double>& linearLightTable()
@@ -142,11 +143,12 @@ inline double labCurve(double t)
 }
 
 // CIE L*a*b* (D65 white) of an sRGB colour.
+template <double (*toLinear)(double)>
 inline void rgbToLab(double r, double g, double b, double& L, double& A, double& B)
 {
-    r = linearLight(r);
-    g = linearLight(g);
-    b = linearLight(b);
+    r = toLinear(r);
+    g = toLinear(g);
+    b = toLinear(b);
     const double X = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
     const double Y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
     const double Z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
@@ -282,7 +284,7 @@ Features computeFeatures(const VideoView& video, const Parameters& p, int thread
         const double *r = w.frame.plane(0), *g = w.frame.plane(1), *b = w.frame.plane(2);
         for (size_t k = 0; k < n; ++k) {
             double l, a, bb;
-            rgbToLab(r[k], g[k], b[k], l, a, bb);
+            rgbToLab<linearLight>(r[k], g[k], b[k], l, a, bb);
             L[k] = float(l);
             A[k] = float(a);
             B[k] = float(bb);
@@ -295,7 +297,7 @@ Features computeFeatures(const VideoView& video, const Parameters& p, int thread
         r = w.blurred.plane(0), g = w.blurred.plane(1), b = w.blurred.plane(2);
         for (size_t k = 0; k < n; ++k) {
             double l, a, bb;
-            rgbToLab(r[k], g[k], b[k], l, a, bb);
+            rgbToLab<linearLightExact>(r[k], g[k], b[k], l, a, bb);
             vL[k] = float(l / 100);
             vA[k] = float(a / 100);
             vB[k] = float(bb / 100);

@@ -259,6 +259,7 @@ void numberByRoots(const Nodes& nodes, std::vector<uint32_t>& labels, Regions& o
     std::vector<uint32_t> number(size_t(nodes.rows), 0);
     out.count = 0;
     out.extents.clear();
+    out.extents.reserve(nodes.rootCount());  // no doubling of a vector that may hold a million
     for (int32_t k = 0; k < nodes.rows; ++k)
         if (nodes.isRoot(uint32_t(k))) {
             number[size_t(k)] = ++out.count;
@@ -282,8 +283,20 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
 {
     const Shape s = colour.shape;
     const size_t N = s.voxels();
-    std::vector<uint64_t> edges = voxelEdges(colour, timeWeight, threads);
-    sortByLevel(edges, threads);
+    // The walking order, and then the edges' indices alone: 4 bytes an edge
+    // while the walk holds NODES.
+    std::vector<uint32_t> edges;
+    {
+        std::vector<uint64_t> levelled = voxelEdges(colour, timeWeight, threads);
+        sortByLevel(levelled, threads);
+        edges.resize(levelled.size());
+        constexpr uint64_t indexBits = (uint64_t(1) << kLevelShift) - 1;
+        const size_t piece = size_t(1) << 16;
+        parallelFor((edges.size() + piece - 1) / piece, threads, [&](size_t p) {
+            const size_t end = std::min(edges.size(), (p + 1) * piece);
+            for (size_t k = p * piece; k < end; ++k) edges[k] = uint32_t(levelled[k] & indexBits);
+        });
+    }
 
     Nodes nodes(int32_t(N), kMinNodeColumns, threads);
     const ColumnOrder order(s);
@@ -307,7 +320,6 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
 
     AlikeRule rule{scale, false};
     EdgeBlock block;
-    constexpr uint64_t indexBits = (uint64_t(1) << kLevelShift) - 1;
     for (size_t start = 0; start < edges.size(); start += EDGE_BLOCK) {
         block.resize(std::min(EDGE_BLOCK, edges.size() - start));
         double *a = block.first(), *b = block.second(), *w = block.weight();
@@ -315,7 +327,7 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
         parallelFor((size_t(block.rows) + piece - 1) / piece, threads, [&](size_t p) {
             const size_t end = std::min(size_t(block.rows), (p + 1) * piece);
             for (size_t k = p * piece; k < end; ++k) {
-                const uint64_t e = edges[start + k] & indexBits;
+                const uint32_t e = edges[start + k];
                 const uint32_t n = uint32_t(e / kDirections);
                 const int d = int(e % kDirections);
                 a[k] = double(n + 1);
@@ -326,7 +338,8 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
         });
         raiseIfFailed(mergeScan(nodes.view(block), 0.0, rule), "the voxel walk");
     }
-    std::vector<uint64_t>().swap(edges);
+    std::vector<uint32_t>().swap(edges);
+    block = EdgeBlock{};
 
     std::vector<uint32_t> roots(N);
     const size_t piece = 1 << 16;
@@ -376,8 +389,12 @@ std::vector<RegionEdge> regionNeighbours(const std::vector<uint32_t>& labels, co
             }
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
+        out.shrink_to_fit();  // a textured frame meets a region at most voxels
     });
+    size_t total = 0;
+    for (const std::vector<uint64_t>& p : pairs) total += p.size();
     std::vector<uint64_t> keys;
+    keys.reserve(total);
     for (std::vector<uint64_t>& p : pairs) {
         keys.insert(keys.end(), p.begin(), p.end());
         std::vector<uint64_t>().swap(p);
@@ -541,7 +558,7 @@ Supervoxels computeSupervoxels(const Features& f, const Parameters& p, int threa
 {
     const Volume& colour = f.voxelColour;
     const Shape s = colour.shape;
-    if (s.voxels() > size_t(std::numeric_limits<int32_t>::max()))
+    if (s.voxels() > size_t(std::numeric_limits<uint32_t>::max()) / kDirections)
         throw std::length_error("supervoxels: " + std::to_string(s.voxels()) +
                                 " voxels are more than one walk holds; segment the video in windows");
     Supervoxels out;
