@@ -392,6 +392,18 @@ def dashboard_line(client):
     return f"dashboard: {client.dashboard_link}"
 
 
+def windows_line(parameters, budget):
+    """Which videos go one task a window."""
+    window = parameters.get("window", 0)
+    overlap = parameters.get("overlap", regionfuse.default_parameters()["overlap"])
+    if window:
+        return f"windows: a video longer than {window} frames goes one task a window (overlap {overlap})"
+    if budget:
+        return (f"windows: a video longer than a worker's memory holds ({budget} voxels, {budget // (320 * 240)} "
+                f"frames at 320x240) goes one task a window (overlap {overlap})")
+    return "windows: none (no worker has a memory limit): every video is one task"
+
+
 def default_threads(client, owns_cluster):
     """The library's threads for each task: the cores of one worker's share.
     On this machine's LocalCluster of one-thread workers that is
@@ -647,6 +659,7 @@ def main(argv=None):
         if not workers:
             print("no workers yet: the videos wait for the first to join", flush=True)
         print(dashboard_line(client), flush=True)
+        print(windows_line(parameters, voxel_budget(client)), flush=True)
         started = time.time()
         results = segment_many(arguments.paths, arguments.out, client, retries=arguments.retries, progress=True,
                                max_frames=arguments.max_frames, width=arguments.width,

@@ -370,6 +370,7 @@ def test_command_line_runs_a_local_cluster(videos, tmp_path):
         capture_output=True, text=True, timeout=STEP_SECONDS * 2)
     assert run.returncode == 1, run.stderr  # one video failed
     assert "dashboard: " in run.stdout
+    assert "windows: a video longer than a worker's memory holds (" in run.stdout
     assert f"failed: {videos.corrupt}" in run.stderr
     record = json.loads((out / "a.json").read_text())
     assert record["parameters"]["levels"] == 4
@@ -573,6 +574,8 @@ def test_command_line_runs_on_a_running_scheduler(dask_processes, videos, tmp_pa
     assert run.returncode == 0, run.stderr
     assert f"2 videos on the cluster at {address}: 1 workers" in run.stdout
     assert "dashboard: " in run.stdout
+    # The test's worker has no memory limit.
+    assert "windows: none (no worker has a memory limit)" in run.stdout
     for name in ("a", "b"):
         used = json.loads((out / f"{name}.json").read_text())["parameters"]
         # Each worker thread runs a task of its own: the library on one thread.
