@@ -150,8 +150,10 @@ octave-pkg: $(BUILD_DIR)/CMakeCache.txt
 # (PYTHONPATH=$(BUILD_DIR)/python), and its tests, which also call the Octave
 # plug-ins of the same build.
 # PyAV reads videos (read_video), ffmpeg writes the tests' clips and reads a
-# stream's rotation, h5py reads the hierarchy file in the tests.
-PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest python3-av python3-h5py ffmpeg
+# stream's rotation, h5py reads the hierarchy file in the tests; Dask
+# distributed, tqdm and matplotlib run the batch runner and its pictures.
+PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest python3-av python3-h5py ffmpeg \
+  python3-distributed python3-tqdm python3-matplotlib
 
 python-deps:
 	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \

@@ -9,7 +9,10 @@ many as the machine has cores, so that every worker has one), then:
      one thread: the one-process figures and that process's peak memory;
   2. segments all of them with segment_many on a LocalCluster of one-thread
      workers: the aggregate rate, and each worker's peak memory.
-The goal is an aggregate of at least 0.8 x cores x the one-thread rate.
+  3. the one-thread rate once more, so that a change in the machine's load
+     during the run shows; the load average is printed beside each figure.
+The goal is an aggregate of at least 0.8 x cores x the one-thread rate (the
+mean of the two).
 """
 
 import argparse
@@ -74,8 +77,19 @@ def worker_rss():
     return psutil.Process().memory_info().rss
 
 
+def worker_cpu_seconds():
+    import psutil
+    times = psutil.Process().cpu_times()
+    return times.user + times.system + times.children_user + times.children_system
+
+
 def worker_peak_rss():
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+
+
+def load():
+    one, five, _ = os.getloadavg()
+    return f"load average {one:.1f} (5 min {five:.1f})"
 
 
 def megabytes(n):
@@ -113,13 +127,19 @@ def main():
         print(f"{cores} cores; {arguments.videos} videos of {arguments.frames} frames at "
               f"{arguments.width}x{arguments.height}", flush=True)
 
-        child = subprocess.run([sys.executable, __file__, "--one-process", *map(str, paths[:2]),
-                                "--out", str(folder / "one")], capture_output=True, text=True)
-        if child.returncode != 0:
-            sys.stderr.write(child.stderr)
+        def one_process_figures(run):
+            child = subprocess.run([sys.executable, __file__, "--one-process", *map(str, paths[:2]),
+                                    "--out", str(folder / f"one{run}")], capture_output=True, text=True)
+            if child.returncode != 0:
+                sys.stderr.write(child.stderr)
+                return None
+            return json.loads(child.stdout.strip().splitlines()[-1])
+
+        print(f"before: {load()}", flush=True)
+        single = one_process_figures(1)
+        if single is None:
             return 1
-        single = json.loads(child.stdout.strip().splitlines()[-1])
-        print(f"one process, one thread:      {single['one_thread_fps']:7.1f} frames/s (segment_video)")
+        print(f"one process, one thread:      {single['one_thread_fps']:7.1f} frames/s (segment_video; {load()})")
         print(f"one process, every core:      {single['all_threads_fps']:7.1f} frames/s (segment_video, threads=0)")
         print(f"one task, one thread:         {single['one_task_fps']:7.1f} frames/s "
               f"(read, segment, save, picture)")
@@ -134,19 +154,35 @@ def main():
             print(f"LocalCluster of {workers} one-thread workers up in {time.perf_counter() - started:.1f} s",
                   flush=True)
             started = time.perf_counter()
+            budget = batch.voxel_budget(client)
+            cpu_before = client.run(worker_cpu_seconds)
             results = batch.segment_many(paths, folder / "out", client, threads=1)
             seconds = time.perf_counter() - started
+            batch_load = load()
+            cpu_after = client.run(worker_cpu_seconds)
             peaks = client.run(worker_peak_rss)
         failed = {k: r["error"] for k, r in results.items() if r["status"] == "failed"}
         if failed:
             print(f"failed: {failed}")
             return 1
         aggregate = arguments.videos * arguments.frames / seconds
-        goal = 0.8 * cores * single["one_thread_fps"]
+        windowed = sum("windows" in r for r in results.values())
         print(f"batch, {workers} workers:           {aggregate:7.1f} frames/s over {arguments.videos} videos "
-              f"in {seconds:.1f} s")
-        print(f"  = {aggregate / single['one_thread_fps']:.1f} x the one-thread rate on {cores} cores; "
-              f"goal 0.8 x {cores} x {single['one_thread_fps']:.1f} = {goal:.1f} frames/s: "
+              f"in {seconds:.1f} s ({batch_load} at its end)")
+        cpu = sum(cpu_after[w] - cpu_before[w] for w in cpu_after)
+        print(f"  the workers ran on {cpu / seconds:.1f} cores on average over the run "
+              f"(CPU seconds over wall seconds; what they did not get went to other processes or idle time)")
+        if windowed:
+            print(f"  {windowed} videos cut in windows (a worker's memory holds "
+                  f"{budget // (arguments.width * arguments.height)} frames): more frames segmented than counted")
+        after = one_process_figures(2)
+        if after is None:
+            return 1
+        print(f"one process, one thread, after: {after['one_thread_fps']:5.1f} frames/s ({load()})")
+        one_thread = (single["one_thread_fps"] + after["one_thread_fps"]) / 2
+        goal = 0.8 * cores * one_thread
+        print(f"  = {aggregate / one_thread:.1f} x the one-thread rate (mean {one_thread:.1f}) on {cores} cores; "
+              f"goal 0.8 x {cores} x {one_thread:.1f} = {goal:.1f} frames/s: "
               f"{'met' if aggregate >= goal else 'NOT met'}")
         print(f"  = {aggregate / (workers * single['one_task_fps']):.2f} x {workers} workers x the one-task rate "
               f"(the share of the workers' time spent in tasks)")

@@ -17,10 +17,15 @@ folder of its own attempt in DIR/.partial. NAME.json is written last: a
 video is finished when its JSON and its hierarchy are both there and agree,
 and a rerun skips exactly those.
 
-A video is one task. A long video is split into windows inside that task by
-the library (the `window` and `overlap` parameters); windows become tasks of
-their own once the library segments one window with the ids carried in
-from the previous one.
+A video is one task. A video longer than the `window` parameter, or, with
+`window` 0, longer than a worker's memory holds (a window of frames
+derived from the smallest worker memory limit), becomes one task for each
+window of regionfuse.plan_windows and then a task that joins them with
+regionfuse.stitch_windows and writes the video's files: the result is
+segment_video(frames, window=..., overlap=...) of the whole video. Only that
+last task writes; a window's hierarchy is a task's result in the cluster's
+memory, never a file in DIR, so a run cut off in a video's windows leaves
+the video unfinished, and its rerun segments every window again.
 """
 
 import argparse
@@ -45,6 +50,13 @@ PARAMETERS_NOT_COMPARED = frozenset({"threads"})
 # A video that fails to read or segment fails the same way again; writing
 # its results (a full disk, a network file system) may not.
 DEFAULT_RETRIES = 2
+# What the segmentation of one window may take per voxel (frames, features,
+# supervoxels, graph and levels at the peak): make bench-batch measures
+# about 225 bytes above an idle worker at 320x240 on one thread; with room.
+BYTES_PER_VOXEL = 360
+# The share of a worker's memory limit a window's run may take: Dask pauses
+# a worker at 80 % and ends it at 95 %, and the worker itself takes ~100 MB.
+MEMORY_SHARE = 0.8
 
 
 class Video:
@@ -125,8 +137,10 @@ def finished_record(video, out, parameters, reading):
         stamp = _source_stamp(video.path)
         if any(record[k] != v for k, v in stamp.items()) or record["reading"] != reading:
             return None
-        used = record["parameters"]
-        if any(used.get(k) != v for k, v in parameters.items() if k not in PARAMETERS_NOT_COMPARED):
+        # As asked, not as used: a window derived from the workers' memory
+        # is not a parameter of the run.
+        requested = record["requested"]
+        if any(requested.get(k) != v for k, v in parameters.items() if k not in PARAMETERS_NOT_COMPARED):
             return None
     except (OSError, ValueError, KeyError, TypeError, AttributeError):
         return None
@@ -165,50 +179,157 @@ def _plain(value):
     raise TypeError(f"{type(value).__name__} is not JSON")
 
 
-def segment_one(source, out, name, parameters, reading):
+def voxel_budget(client):
+    """Voxels a window may hold on the workers of `client`: a share of the
+    smallest memory limit, over BYTES_PER_VOXEL; None when no worker has a
+    limit (or none has joined yet)."""
+    limits = [w.get("memory_limit") or 0 for w in client.scheduler_info()["workers"].values()]
+    limits = [limit for limit in limits if limit > 0]
+    if not limits:
+        return None
+    return int(MEMORY_SHARE * min(limits) / BYTES_PER_VOXEL)
+
+
+def window_for(frames, height, width, parameters, budget):
+    """The window of a video of `frames` frames of height x width: the
+    `window` parameter, or with window 0 the frames `budget` voxels hold
+    (at least 2 x overlap + 1); None when the video is one window."""
+    defaults = regionfuse.default_parameters()
+    window = parameters.get("window", defaults["window"])
+    if window == 0 and budget:
+        overlap = parameters.get("overlap", defaults["overlap"])
+        window = max(2 * overlap + 1, budget // (height * width))
+    return window if 0 < window < frames else None
+
+
+def segment_one(source, out, name, parameters, reading, budget=None):
     """One video, on a worker: read, segment, write the hierarchy, the
     picture and the JSON. A video that cannot be read or segmented returns
-    its error; a failure to write raises, so that the scheduler retries."""
-    from regionfuse import pictures
+    its error; a failure to write raises, so that the scheduler retries.
 
+    A video longer than its window (window_for) is not segmented here: the
+    result {"status": "windowed", "frames", "window", "overlap"} asks the
+    runner for a segment_window task per window and a stitch_one task."""
     source, out = pathlib.Path(source), pathlib.Path(out)
     video = Video(str(source), source, name)
-    outputs = video.outputs(out)
     # The scheduler runs a task again when the worker that held its result
     # dies: what that first run finished stays.
     record = finished_record(video, out, parameters_used(parameters), reading)
     if record is not None:
         return record
     started = time.time()
-    attempt = out / PARTIAL / f"{_attempt_prefix(name)}{socket.gethostname()}-{os.getpid()}-{uuid.uuid4().hex[:8]}"
-    attempt.mkdir(parents=True)
-    try:
-        # What is there was not finished: the JSON goes first, so that a
-        # cut-off anywhere below leaves the video unfinished.
-        for kind in ("json", "hierarchy", "picture"):
-            outputs[kind].unlink(missing_ok=True)
+    if parameters.get("window") or budget:
+        try:
+            with regionfuse.WindowReader(str(source), **reading) as reader:
+                frames, height, width = reader.frames, reader.height, reader.width
+        except Exception as error:  # the video's own fault: no retry
+            return _failed(name, error, started)
+        window = window_for(frames, height, width, parameters, budget)
+        if window is not None:
+            overlap = parameters.get("overlap", regionfuse.default_parameters()["overlap"])
+            return {"status": "windowed", "name": name, "frames": frames, "window": window, "overlap": overlap}
+    with _Attempt(out, video) as attempt:
         try:
             frames = regionfuse.read_video(str(source), **reading)
             hierarchy = regionfuse.segment_video(frames, **parameters)
         except Exception as error:  # the video's own fault: no retry
-            return {"status": "failed", "name": name, "error": f"{type(error).__name__}: {error}",
-                    "seconds": time.time() - started}
+            return _failed(name, error, started)
+        return attempt.write(frames, hierarchy, parameters, reading, started, {})
+
+
+def segment_window(source, reading, start, stop, parameters):
+    """One window of a long video, on a worker: frames start to stop - 1
+    segmented with `parameters` (the window and overlap of the plan).
+    Returns {"status": "window", "hierarchy": ...} or the error; writes
+    nothing."""
+    started = time.time()
+    try:
+        with regionfuse.WindowReader(str(source), **reading) as reader:
+            frames = reader(start, stop)
+        hierarchy = regionfuse.segment_video(frames, **parameters)
+    except Exception as error:  # the video's own fault: no retry
+        return {"status": "failed", "error": f"frames {start} to {stop - 1}: {type(error).__name__}: {error}"}
+    return {"status": "window", "hierarchy": hierarchy, "frames": [start, stop - 1],
+            "worker": f"{socket.gethostname()}:{os.getpid()}", "seconds": time.time() - started}
+
+
+def stitch_one(source, out, name, parameters, reading, frames, window, overlap, windows):
+    """The windows of one video (segment_window's results, in order) joined
+    into its hierarchy, on a worker, and its files written as segment_one
+    writes them. A failed window fails the video."""
+    source, out = pathlib.Path(source), pathlib.Path(out)
+    video = Video(str(source), source, name)
+    record = finished_record(video, out, parameters_used(parameters), reading)
+    if record is not None:
+        return record
+    started = time.time()
+    with _Attempt(out, video) as attempt:
+        failed = next((w for w in windows if w["status"] == "failed"), None)
+        if failed is not None:
+            return {**failed, "name": name, "seconds": time.time() - started}
+        try:
+            hierarchy = regionfuse.stitch_windows([w["hierarchy"] for w in windows], frames=frames,
+                                                  window=window, overlap=overlap)
+            # Every frame for the picture: 3 bytes a voxel, less than the
+            # hierarchy's own 4.
+            with regionfuse.WindowReader(str(source), **reading) as reader:
+                video_frames = reader(0, frames)
+        except Exception as error:  # the video's own fault: no retry
+            return _failed(name, error, started)
+        windows_done = [{key: w[key] for key in ("frames", "worker", "seconds")} for w in windows]
+        return attempt.write(video_frames, hierarchy, parameters, reading, started, {"windows": windows_done})
+
+
+def _failed(name, error, started):
+    return {"status": "failed", "name": name, "error": f"{type(error).__name__}: {error}",
+            "seconds": time.time() - started}
+
+
+class _Attempt:
+    """A folder of one attempt at a video's files in DIR/.partial, removed
+    when done; entered, it removes what is there of the video's files: the
+    JSON first, so that a cut-off anywhere after leaves the video
+    unfinished."""
+
+    def __init__(self, out, video):
+        self.out = out
+        self.video = video
+        self.outputs = video.outputs(out)
+        self.folder = out / PARTIAL / (f"{_attempt_prefix(video.name)}{socket.gethostname()}-{os.getpid()}-"
+                                       f"{uuid.uuid4().hex[:8]}")
+
+    def __enter__(self):
+        self.folder.mkdir(parents=True)
+        for kind in ("json", "hierarchy", "picture"):
+            self.outputs[kind].unlink(missing_ok=True)
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def write(self, frames, hierarchy, parameters, reading, started, extra):
+        """The hierarchy and the picture renamed into place, then the JSON."""
+        from regionfuse import pictures
+
+        outputs = self.outputs
         outputs["hierarchy"].parent.mkdir(parents=True, exist_ok=True)
-        hierarchy.save(str(attempt / "hierarchy.h5"))
-        pictures.summary_picture(frames, hierarchy, attempt / "picture.png")
-        os.replace(attempt / "hierarchy.h5", outputs["hierarchy"])
-        os.replace(attempt / "picture.png", outputs["picture"])
+        hierarchy.save(str(self.folder / "hierarchy.h5"))
+        pictures.summary_picture(frames, hierarchy, self.folder / "picture.png")
+        os.replace(self.folder / "hierarchy.h5", outputs["hierarchy"])
+        os.replace(self.folder / "picture.png", outputs["picture"])
         stat = os.stat(outputs["hierarchy"])
         record = {
             "status": "done",
-            "name": name,
-            **_source_stamp(source),
+            "name": self.video.name,
+            **_source_stamp(self.video.path),
             "reading": reading,
             "frames": int(frames.shape[0]), "height": int(frames.shape[1]), "width": int(frames.shape[2]),
             "levels": int(hierarchy.levels),
             "counts": [int(c) for c in hierarchy.counts],
             "times": [[str(stage), float(seconds)] for stage, seconds in _pairs(hierarchy.times)],
             "parameters": dict(hierarchy.parameters),
+            "requested": parameters_used(parameters),
+            **extra,
             "hierarchy": outputs["hierarchy"].name,
             "hierarchy_bytes": stat.st_size,
             "hierarchy_mtime": int(stat.st_mtime),
@@ -218,8 +339,6 @@ def segment_one(source, out, name, parameters, reading):
         }
         _write_json(outputs["json"], record)
         return record
-    finally:
-        shutil.rmtree(attempt, ignore_errors=True)
 
 
 def _pairs(times):
@@ -232,8 +351,9 @@ def _worker_check():
     imports also take their first-time cost out of the first task."""
     import regionfuse as library
     from regionfuse import pictures  # noqa: F401  (matplotlib)
-    if not hasattr(library, "segment_video"):
-        raise ImportError(f"{library.__file__} has no segment_video")
+    for name in ("segment_video", "plan_windows", "stitch_windows"):
+        if not hasattr(library, name):
+            raise ImportError(f"{library.__file__} has no {name}")
     return os.cpu_count()
 
 
@@ -272,6 +392,18 @@ def dashboard_line(client):
     return f"dashboard: {client.dashboard_link}"
 
 
+def windows_line(parameters, budget):
+    """Which videos go one task a window."""
+    window = parameters.get("window", 0)
+    overlap = parameters.get("overlap", regionfuse.default_parameters()["overlap"])
+    if window:
+        return f"windows: a video longer than {window} frames goes one task a window (overlap {overlap})"
+    if budget:
+        return (f"windows: a video longer than a worker's memory holds ({budget} voxels, {budget // (320 * 240)} "
+                f"frames at 320x240) goes one task a window (overlap {overlap})")
+    return "windows: none (no worker has a memory limit): every video is one task"
+
+
 def default_threads(client, owns_cluster):
     """The library's threads for each task: the cores of one worker's share.
     On this machine's LocalCluster of one-thread workers that is
@@ -293,7 +425,11 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
     `parameters` are the segmentation's (`regionfuse.default_parameters()`);
     `threads` is 1 per task unless given, or the cores a worker has to
     itself on a LocalCluster of fewer workers than cores. `max_frames` and
-    `width` are `read_video`'s. Finished videos are skipped; a failing one
+    `width` are `read_video`'s. A video longer than `window` frames, or with
+    window 0 (the default) longer than the smallest worker memory limit
+    holds, is segmented one task per window and joined by a last task, as
+    segment_video(window=..., overlap=...) joins them; its NAME.json lists
+    the windows. Finished videos are skipped; a failing one
     is reported and the others go on; a task whose worker dies runs again
     elsewhere, and one that raises while writing runs again up to `retries`
     times.
@@ -333,21 +469,42 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
 
         # Videos go out as workers free up, never more at once than the
         # cluster has threads: a video waits here, not queued behind a long
-        # one on a busy worker, and dies with no worker but its own.
+        # one on a busy worker, and dies with no worker but its own. A
+        # windowed video's windows count, its stitch (waiting for them) not.
+        budget = voxel_budget(client)
         waiting = list(todo)
-        futures = {}
+        futures = {}  # future: (video, "video", "window" or "stitch")
         completed = as_completed()
 
+        def submit(function, *arguments, key):
+            future = client.submit(function, *arguments, key=f"{key} {uuid.uuid4().hex[:8]}", retries=retries,
+                                   pure=False)
+            completed.add(future)
+            return future
+
         def submit_while_free():
-            free = max(1, sum(client.nthreads().values())) - len(futures)
+            busy = sum(kind != "stitch" for _, kind in futures.values())
+            free = max(1, sum(client.nthreads().values())) - busy
             while waiting and free > 0:
                 video = waiting.pop(0)
-                future = client.submit(segment_one, str(video.path), str(out), video.name, parameters, reading,
-                                       key=f"segment {video.name} {uuid.uuid4().hex[:8]}", retries=retries,
-                                       pure=False)
-                futures[future] = video
-                completed.add(future)
+                future = submit(segment_one, str(video.path), str(out), video.name, parameters, reading, budget,
+                                key=f"segment {video.name}")
+                futures[future] = (video, "video")
                 free -= 1
+
+        def submit_windows(video, planned):
+            window, overlap, spans = regionfuse.plan_windows(planned["frames"], planned["window"],
+                                                             planned["overlap"])
+            in_windows = {**parameters, "window": window, "overlap": overlap}
+            windows = []
+            for k, (read, _) in enumerate(spans):
+                future = submit(segment_window, str(video.path), reading, read.start, read.stop, in_windows,
+                                key=f"window {k + 1}/{len(spans)} {video.name}")
+                futures[future] = (video, "window")
+                windows.append(future)
+            future = submit(stitch_one, str(video.path), str(out), video.name, parameters, reading,
+                            planned["frames"], window, overlap, windows, key=f"stitch {video.name}")
+            futures[future] = (video, "stitch")
 
         bar = _progress_bar(len(videos), len(videos) - len(todo)) if progress else None
         failed = 0
@@ -355,7 +512,14 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
             _write_summary(out, summary, videos, results)
             submit_while_free()
             for future in completed:
-                video = futures.pop(future)
+                video, kind = futures.pop(future)
+                if kind == "window":
+                    # Its stitch holds it (and the scheduler runs it again
+                    # should the worker holding it die); its error, if any,
+                    # comes with the stitch.
+                    future.release()
+                    submit_while_free()
+                    continue
                 try:
                     result = future.result()
                 except KilledWorker as error:
@@ -368,6 +532,10 @@ def segment_many(paths, out, client=None, *, retries=DEFAULT_RETRIES, progress=F
                 # Released, so that the scheduler does not run it again
                 # should the worker holding the result die.
                 future.release()
+                if result["status"] == "windowed":
+                    submit_windows(video, result)
+                    submit_while_free()
+                    continue
                 results[video.key] = result
                 failed += result["status"] == "failed"
                 _write_summary(out, summary, videos, results)
@@ -491,6 +659,7 @@ def main(argv=None):
         if not workers:
             print("no workers yet: the videos wait for the first to join", flush=True)
         print(dashboard_line(client), flush=True)
+        print(windows_line(parameters, voxel_budget(client)), flush=True)
         started = time.time()
         results = segment_many(arguments.paths, arguments.out, client, retries=arguments.retries, progress=True,
                                max_frames=arguments.max_frames, width=arguments.width,

@@ -195,8 +195,19 @@ class WindowReader:
     def __call__(self, start, stop):
         if start < self._first:
             raise ValueError(f"frame {start} was read before and is no longer held")
-        del self._held[: start - self._first]
-        self._first = start
+        # Frames before start are dropped, those not yet decoded decoded
+        # and dropped: a window may start past what is held (a reader that
+        # begins at a later window, or a gap between two windows).
+        held = min(start - self._first, len(self._held))
+        del self._held[:held]
+        self._first += held
+        while self._first < start:
+            try:
+                next(self._decoder)
+            except StopIteration:
+                raise VideoError(f"{self.path} ended early after frame {self._first} "
+                                 f"of the {self.frames} it declares") from None
+            self._first += 1
         self._fill(stop)
         if self._first + len(self._held) < stop:
             raise VideoError(f"{self.path} ended early after frame {self._first + len(self._held)} "

@@ -278,6 +278,78 @@ def test_a_missing_file_is_reported_and_the_others_go_on(local_client, videos, r
     assert results[str(videos.good[0])]["status"] == "done"
 
 
+@pytest.fixture(scope="module")
+def long_video(tmp_path_factory):
+    path = tmp_path_factory.mktemp("long") / "long.mp4"
+    write_video(path, frames=30, seed=7)
+    return path
+
+
+def test_a_long_video_is_a_task_a_window_and_equals_a_single_process_run(local_client, long_video, videos,
+                                                                          tmp_path):
+    out = tmp_path / "out"
+    short = videos.good[0]  # 6 frames: one window, one task
+    paths = [long_video, short, videos.corrupt]
+    results = batch.segment_many(paths, out, client=local_client, window=12, overlap=4)
+    assert [results[str(p)]["status"] for p in paths] == ["done", "done", "failed"]
+    expected = {path: regionfuse.segment_video(regionfuse.read_video(str(path)), threads=1, window=12, overlap=4)
+                for path in (long_video, short)}
+    for path in (long_video, short):
+        assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{path.stem}.h5")), expected[path])
+    record = json.loads((out / "long.json").read_text())
+    assert [w["frames"] for w in record["windows"]] == [[0, 11], [8, 19], [16, 27], [24, 29]]
+    assert all(w["seconds"] >= 0 and w["worker"] for w in record["windows"])
+    assert (record["frames"], record["parameters"]["window"], record["parameters"]["overlap"]) == (30, 12, 4)
+    assert record["counts"] == list(expected[long_video].counts)
+    assert "windows" not in json.loads((out / "a.json").read_text())
+    assert (out / "long.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    assert not (out / batch.PARTIAL).exists()
+    # Finished: the rerun skips it; another overlap is another result.
+    again = batch.segment_many([long_video], out, client=local_client, window=12, overlap=4)
+    assert again[str(long_video)]["status"] == "skipped"
+    other = batch.segment_many([long_video], out, client=local_client, window=12, overlap=2)
+    assert other[str(long_video)]["status"] == "done"
+    assert [w["frames"] for w in json.loads((out / "long.json").read_text())["windows"]] == \
+        [[0, 11], [10, 21], [20, 29]]
+
+
+def test_a_window_of_a_cut_video_fails_the_video(local_client, long_video, tmp_path):
+    """A file that declares 30 frames (its index first) and holds half."""
+    whole = tmp_path / "whole.mp4"
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", str(long_video), "-c", "copy", "-movflags",
+                    "+faststart", str(whole)], check=True, timeout=STEP_SECONDS)
+    cut = tmp_path / "cut.mp4"
+    cut.write_bytes(whole.read_bytes()[: whole.stat().st_size // 2])
+    out = tmp_path / "out"
+    results = batch.segment_many([cut], out, client=local_client, window=12, overlap=4)
+    result = results[str(cut)]
+    assert result["status"] == "failed" and "ended early" in result["error"], result
+    assert result["error"].startswith("frames "), result  # the window's
+    assert sorted(p.name for p in out.iterdir()) == ["summary.json"]
+
+
+def test_a_video_longer_than_a_worker_holds_is_cut_in_windows(local_client, long_video, videos, tmp_path,
+                                                             monkeypatch):
+    """With window 0, the window is the frames of 48 x 64 a worker's memory
+    holds: a bytes-a-voxel figure that lets 20 frames fit."""
+    limit = min(w["memory_limit"] for w in local_client.scheduler_info()["workers"].values())
+    monkeypatch.setattr(batch, "BYTES_PER_VOXEL", int(batch.MEMORY_SHARE * limit / (20.5 * 48 * 64)))
+    out = tmp_path / "out"
+    results = batch.segment_many([long_video, videos.good[0]], out, client=local_client)
+    assert {r["status"] for r in results.values()} == {"done"}
+    overlap = regionfuse.default_parameters()["overlap"]
+    expected = regionfuse.segment_video(regionfuse.read_video(str(long_video)), threads=1, window=20,
+                                        overlap=overlap)
+    assert_same_hierarchy(regionfuse.load_hierarchy(str(out / "long.h5")), expected)
+    record = json.loads((out / "long.json").read_text())
+    assert [w["frames"] for w in record["windows"]] == [[0, 19], [12, 29]]
+    assert record["parameters"]["window"] == 20 and record["requested"]["window"] == 0
+    assert "windows" not in json.loads((out / "a.json").read_text())  # 6 frames fit
+    # The window came from the memory, not from the parameters: a rerun skips.
+    again = batch.segment_many([long_video], out, client=local_client)
+    assert again[str(long_video)]["status"] == "skipped"
+
+
 def test_videos_of_one_name_in_two_folders_keep_apart(tmp_path):
     for folder in ("x", "y"):
         (tmp_path / folder).mkdir()
@@ -298,6 +370,7 @@ def test_command_line_runs_a_local_cluster(videos, tmp_path):
         capture_output=True, text=True, timeout=STEP_SECONDS * 2)
     assert run.returncode == 1, run.stderr  # one video failed
     assert "dashboard: " in run.stdout
+    assert "windows: a video longer than a worker's memory holds (" in run.stdout
     assert f"failed: {videos.corrupt}" in run.stderr
     record = json.loads((out / "a.json").read_text())
     assert record["parameters"]["levels"] == 4
@@ -376,8 +449,27 @@ def kill_a_worker_inside_a_task(out, workers, killed):
         time.sleep(0.01)
 
 
-def test_dask_workers_survive_one_killed_inside_a_task(dask_processes, videos, reference, tmp_path, monkeypatch):
-    monkeypatch.setenv("REGIONFUSE_TEST_HOLD_SECONDS", "1")
+# Windows of 4 frames cut the videos of 6 to 10 frames in two or three.
+IN_WINDOWS = {"window": 4, "overlap": 1}
+
+
+@pytest.fixture(scope="module")
+def reference_in_windows(videos):
+    """Each good video segmented in this process in the windows of IN_WINDOWS."""
+    return {path: regionfuse.segment_video(regionfuse.read_video(str(path)), threads=1, **IN_WINDOWS)
+            for path in videos.good}
+
+
+# A worker killed in a video's task, or in a windowed video's stitch, whose
+# windows it may hold: the scheduler runs again what died with it.
+@pytest.mark.parametrize("windowed", [False, True], ids=["whole videos", "windows"])
+def test_dask_workers_survive_one_killed_inside_a_task(dask_processes, videos, request, tmp_path, monkeypatch,
+                                                       windowed):
+    reference = request.getfixturevalue("reference_in_windows" if windowed else "reference")
+    parameters = IN_WINDOWS if windowed else {}
+    # Windows hold less: a windowed video holds its worker once a window
+    # and once more for the stitch.
+    monkeypatch.setenv("REGIONFUSE_TEST_HOLD_SECONDS", "0.3" if windowed else "1")
     dask_processes.scheduler()
     workers = [dask_processes.worker(index) for index in range(2)]
     out = tmp_path / "out"
@@ -386,7 +478,7 @@ def test_dask_workers_survive_one_killed_inside_a_task(dask_processes, videos, r
         client.wait_for_workers(2, timeout=STEP_SECONDS)
         killer = threading.Thread(target=kill_a_worker_inside_a_task, args=(out, workers, killed), daemon=True)
         killer.start()
-        results = batch.segment_many([videos.folder], out, client=client)
+        results = batch.segment_many([videos.folder], out, client=client, **parameters)
         killer.join(timeout=STEP_SECONDS)
         assert killed, "no worker was killed inside a task"
         pid, attempt = killed[0]
@@ -398,6 +490,10 @@ def test_dask_workers_survive_one_killed_inside_a_task(dask_processes, videos, r
                for p in videos.good}
     assert done_by <= {str(pid), str(survivor)}
     assert not attempt.exists()
+    if windowed:
+        record = json.loads((out / "e.json").read_text())  # 10 frames
+        assert [w["frames"] for w in record["windows"]] == [[0, 3], [3, 6], [6, 9]]
+        assert record["parameters"]["window"] == 4 and record["parameters"]["overlap"] == 1
 
 
 def test_a_video_that_kills_its_worker_every_time_is_reported(videos, reference, tmp_path, monkeypatch):
@@ -422,17 +518,25 @@ def test_a_video_that_kills_its_worker_every_time_is_reported(videos, reference,
     assert not (out / "dies-here.json").exists()
 
 
-def test_resume_after_the_whole_run_was_killed(tmp_path):
+# The command's own workers hold each segmentation (batch_hold_worker.py),
+# so that the kill lands inside a video's task or a windowed video's stitch.
+@pytest.mark.parametrize("windowed", [False, True], ids=["whole videos", "windows"])
+def test_resume_after_the_whole_run_was_killed(local_client, tmp_path, windowed):
     """The command and its LocalCluster killed at once while a video is
     half done, as by a power cut; segment_many then finishes the rest."""
     clips = tmp_path / "clips"
     paths = [clips / f"long{i}.mp4" for i in range(3)]
     for seed, path in enumerate(paths):
-        write_video(path, frames=30, seed=seed, height=240, width=320)
+        write_video(path, frames=10, seed=seed)
+    parameters = IN_WINDOWS if windowed else {}
     out = tmp_path / "out"
+    options = [f"--{name}={value}" for name, value in parameters.items()]
+    hold = {"DASK_DISTRIBUTED__WORKER__PRELOAD": json.dumps([str(HERE / "batch_hold_worker.py")]),
+            "REGIONFUSE_TEST_HOLD_SECONDS": "1"}
     run = subprocess.Popen([sys.executable, "-m", "regionfuse.batch", str(clips), "--out", str(out),
-                            "--workers", "1", "--threads", "1"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                            "--workers", "1", "--threads", "1", *options],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+                           env={**os.environ, **hold})
     try:
         deadline = time.monotonic() + STEP_SECONDS
         while not (out / batch.PARTIAL).is_dir() or not any((out / batch.PARTIAL).iterdir()):
@@ -445,14 +549,13 @@ def test_resume_after_the_whole_run_was_killed(tmp_path):
     cut = [p for p in paths if not (out / f"{p.stem}.json").exists()]
     assert cut, "every video was finished before the kill"
 
-    with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster, \
-            Client(cluster) as client:
-        results = batch.segment_many([clips], out, client=client)
+    results = batch.segment_many([clips], out, client=local_client, **parameters)
     assert {results[str(p)]["status"] for p in cut} == {"done"}
     assert {results[str(p)]["status"] for p in paths if p not in cut} <= {"skipped"}
     for path in paths:
-        expected = regionfuse.segment_video(regionfuse.read_video(str(path)), threads=1)
+        expected = regionfuse.segment_video(regionfuse.read_video(str(path)), threads=1, **parameters)
         assert_same_hierarchy(regionfuse.load_hierarchy(str(out / f"{path.stem}.h5")), expected)
+        assert ("windows" in json.loads((out / f"{path.stem}.json").read_text())) == windowed
     assert not (out / batch.PARTIAL).exists()
     assert [p for p in out.iterdir() if p.name.endswith(".tmp")] == []
 
@@ -471,6 +574,8 @@ def test_command_line_runs_on_a_running_scheduler(dask_processes, videos, tmp_pa
     assert run.returncode == 0, run.stderr
     assert f"2 videos on the cluster at {address}: 1 workers" in run.stdout
     assert "dashboard: " in run.stdout
+    # The test's worker has no memory limit.
+    assert "windows: none (no worker has a memory limit)" in run.stdout
     for name in ("a", "b"):
         used = json.loads((out / f"{name}.json").read_text())["parameters"]
         # Each worker thread runs a task of its own: the library on one thread.

@@ -105,6 +105,17 @@ def test_a_window_reader_gives_the_frames_read_video_gives(files):
         np.testing.assert_array_equal(reader(0, 5), rf.read_video(files / "rot.mp4", max_frames=5, width=24))
 
 
+@pytest.mark.parametrize("windows", [
+    [(8, 12)],  # a reader that begins at a later window, as a window task's does
+    [(0, 3), (6, 9), (10, 12)],  # gaps between windows
+], ids=["late start", "gaps"])
+def test_a_window_reader_skips_to_a_window_past_what_it_holds(files, windows):
+    whole = rf.read_video(files / "wide.mp4")
+    with rf.WindowReader(files / "wide.mp4") as reader:
+        for start, stop in windows:
+            np.testing.assert_array_equal(reader(start, stop), whole[start:stop])
+
+
 def test_a_window_reader_of_a_truncated_file_says_where_it_ended(files):
     with rf.WindowReader(files / "truncated.mp4") as reader:
         assert reader.frames == 40
