@@ -156,7 +156,7 @@ PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest python3-
   python3-distributed python3-tqdm python3-matplotlib
 
 python-deps:
-	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
+	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py, distributed, tqdm, matplotlib' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
 	    || ! command -v ffprobe >/dev/null 2>&1 \
 	    || ! $(PYTHON) -c 'import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")))'; then \
 	  $(call install,$(PYTHON_PACKAGES),packages); \
