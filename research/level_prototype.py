@@ -115,18 +115,30 @@ def pixel_pairs(labels, features):
             parts = [np.ones(len(key)), np.sqrt((diff[:, :3] ** 2).sum(1)), np.sqrt((diff ** 2).sum(1))]
         sums[axis] = (key, parts)
     keys = np.unique(np.concatenate([sums[a][0] for a in sums]))
+    inner = np.zeros((n, 4))
+    for axis in (1, 2):
+        lo = [slice(None)] * 3
+        hi = [slice(None)] * 3
+        lo[axis] = slice(0, -1)
+        hi[axis] = slice(1, None)
+        a, b = labels[tuple(lo)].ravel(), labels[tuple(hi)].ravel()
+        same = a == b
+        diff = (features[tuple(lo)] - features[tuple(hi)]).reshape(-1, features.shape[-1])[same]
+        inner[:, 0] += np.bincount(a[same], minlength=n)
+        inner[:, 1] += np.bincount(a[same], np.sqrt((diff[:, :3] ** 2).sum(1)), minlength=n)
+        inner[:, 2] += np.bincount(a[same], np.sqrt((diff ** 2).sum(1)), minlength=n)
     table = np.zeros((len(keys), 4))
     for axis, (key, parts) in sums.items():
         where = np.searchsorted(keys, key)
         columns = [3] if axis == 0 else [0, 1, 2]
         for column, values in zip(columns, parts):
             table[:, column] += np.bincount(where, values, minlength=len(keys))
-    return keys // n, keys % n, table
+    return keys // n, keys % n, table, inner
 
 
 # ---- the edge weights of the variants ------------------------------------
 
-def weigh(variant, edges, sums, nodes, hist_columns, mean_columns, voxels, count):
+def weigh(variant, edges, sums, inner, nodes, hist_columns, mean_columns, voxels, count):
     """Column 3 of EDGES (root ids 1-based) for VARIANT; SUMS are the edges'
     boundary sums (spatial pairs, colour sum, feature sum, temporal pairs)."""
     pairs = sums[:, 0]
@@ -154,6 +166,14 @@ def weigh(variant, edges, sums, nodes, hist_columns, mean_columns, voxels, count
         # Ward: the colour variance a union adds, on the boundary contrast
         na, nb = nodes[a, 1], nodes[b, 1]
         w = feature * np.sqrt(na * nb / (na + nb) / (voxels / count))
+    elif variant in ('ratio', 'hist_ratio'):
+        # the contrast where they meet against the larger of the two
+        # regions' own pixel-to-pixel contrast: a texture's grain is no edge
+        own = inner[:, 2] / np.maximum(inner[:, 0], 1)
+        w = feature / np.maximum(np.maximum(own[a], own[b]), 1e-6)
+        if variant == 'hist_ratio':
+            regionfuse.score_links(edges, nodes, hist_columns)
+            w = edges[:, 2] * w
     elif variant == 'hist_contrast':
         regionfuse.score_links(edges, nodes, hist_columns)
         w = edges[:, 2] * feature
@@ -162,8 +182,26 @@ def weigh(variant, edges, sums, nodes, hist_columns, mean_columns, voxels, count
     edges[:, 2] = w
 
 
+def lightest_matching(edges, n):
+    """The rows of EDGES (sorted, lightest first) that a greedy matching
+    takes: an edge whose two regions are both still free, lightest first.
+    Each region joins at most one other in a walk, so no region grows by
+    taking in all its neighbours on weights of before."""
+    free = np.ones(n, dtype=bool)
+    taken = []
+    for i, (a, b) in enumerate(edges[:, :2].astype(np.int64) - 1):
+        if free[a] and free[b]:
+            free[a] = free[b] = False
+            taken.append(i)
+    return np.array(taken, dtype=np.int64)
+
+
 def fixed_share_levels(export, variant):
-    """Level labels (levels, T, H, W), finest first, and their counts."""
+    """Level labels (levels, T, H, W), finest first, and their counts.
+    A variant ending in _matched walks a matching (lightest_matching)
+    instead of the lightest edge of every region."""
+    matched = variant.endswith('_matched')
+    variant = variant[:-len('_matched')] if matched else variant
     data = scipy.io.loadmat(export)
     labels = data['labels'].transpose(2, 0, 1).astype(np.int64) - 1
     features = data['features'].transpose(2, 0, 1, 3).astype(np.float64)
@@ -178,7 +216,7 @@ def fixed_share_levels(export, variant):
     nodes = np.asfortranarray(np.hstack([data['NODES'], means]))
     mean_columns = np.arange(data['NODES'].shape[1], nodes.shape[1])
     parents = np.asfortranarray(np.arange(1, n + 1, dtype=np.float64))
-    a, b, sums = pixel_pairs(labels, features)
+    a, b, sums, inner = pixel_pairs(labels, features)
     voxels = labels.size
     ratio = (MIN_REGIONS / n) ** (1.0 / (LEVELS - 1))
     out, counts = [labels + 1], [n]
@@ -187,20 +225,26 @@ def fixed_share_levels(export, variant):
         target = max(MIN_REGIONS, int(round(n * ratio ** k)))
         while count > target and len(a):
             edges = np.asfortranarray(np.stack([a + 1, b + 1, np.zeros(len(a))], axis=1).astype(np.float64))
-            weigh(variant, edges, sums, nodes, hist_columns, mean_columns, voxels, count)
+            weigh(variant, edges, sums, inner, nodes, hist_columns, mean_columns, voxels, count)
             order = np.argsort(edges[:, 2], kind='stable')
             edges, ordered_sums = edges[order], sums[order]
-            # the lightest edge of every region
-            first = np.full(n, len(edges))
-            np.minimum.at(first, edges[:, 0].astype(np.int64) - 1, np.arange(len(edges)))
-            np.minimum.at(first, edges[:, 1].astype(np.int64) - 1, np.arange(len(edges)))
-            offered = np.unique(first[first < len(edges)])
+            if matched:
+                offered = lightest_matching(edges, n)
+            else:
+                # the lightest edge of every region
+                first = np.full(n, len(edges))
+                np.minimum.at(first, edges[:, 0].astype(np.int64) - 1, np.arange(len(edges)))
+                np.minimum.at(first, edges[:, 1].astype(np.int64) - 1, np.arange(len(edges)))
+                offered = np.unique(first[first < len(edges)])
             walk = np.asfortranarray(edges[offered])
             regionfuse.fuse_quota_regions(walk, nodes, parents, math.ceil((count - target) / 2),
                                           n - (count - target))
             root = roots(parents)
             count = int(np.count_nonzero(root == np.arange(n)))
-            a, b, sums = merged_edges(root[a], root[b], sums)
+            gathered = np.zeros_like(inner)
+            np.add.at(gathered, root, inner)       # a region's sums in its root's row
+            inner = gathered
+            a, b, sums = merged_edges(root[a], root[b], sums, inner)
         out.append(dense(root[labels]) if count < counts[-1] else out[-1])
         if count == counts[-1]:
             break
@@ -217,10 +261,12 @@ def roots(parents):
         root = following
 
 
-def merged_edges(a, b, sums):
+def merged_edges(a, b, sums, inner):
     """The edges between the roots A, B (0-based), their sums added up;
-    an edge inside a region goes."""
+    an edge inside a region goes into the region's INNER sums (in place).
+    A region's inner sums sit in its root's row."""
     keep = a != b
+    np.add.at(inner, a[~keep], sums[~keep])
     lo, hi = np.minimum(a[keep], b[keep]), np.maximum(a[keep], b[keep])
     n = int(max(lo.max(initial=0), hi.max(initial=0))) + 1
     keys, where = np.unique(lo * n + hi, return_inverse=True)
@@ -337,6 +383,34 @@ def summary(clip, levels):
     }
 
 
+def overview(results, variants, names):
+    """One row a variant, over every clip of NAMES."""
+    lines = ['| variant | DAVIS best IoU | CamVid ≥ 0.5 | generated best IoU | coarsest | '
+             'largest > bound | BF ≥ both | BF gap | BP ≥ SLIC | LC ≥ SLIC | split |',
+             '|---|---:|---:|---:|---|---:|---|---:|---|---|---:|']
+    for variant in variants:
+        rows = {n: summary(CLIPS[n], results[n][variant]) for n in names if variant in results.get(n, {})}
+        if not rows:
+            continue
+        every = list(rows.values())
+        davis = [s['best'] for n, s in rows.items() if n.startswith('davis-')]
+        generated = [s['best'] for n, s in rows.items() if not n.startswith(('davis-', 'camvid'))]
+        camvid = rows.get('camvid')
+        gaps = [s['bf_gap'] for s in every if s['bf_gap'] is not None]
+        total = sum(s['compared'] for s in every)
+        lines.append('| %s | %s | %s | %s | %d–%d | %d | %d of %d | %+.3f | %d of %d | %d of %d | %d |' % (
+            variant, '%.3f' % np.mean(davis) if davis else '–',
+            '%d of %d' % (camvid['found'], camvid['objects']) if camvid else '–',
+            '%.3f' % np.mean(generated) if generated else '–',
+            min(s['coarsest'] for s in every), max(s['coarsest'] for s in every),
+            sum(s['largest'] > s['largest_bound'] for s in every),
+            sum(s['bf_met'] for s in every), total, np.mean(gaps) if gaps else float('nan'),
+            sum(s['bp_met'] for s in every), total,
+            sum(s['lc_met'] for s in every), sum(s['lc_compared'] for s in every),
+            sum(s['split'] for s in every)))
+    return '\n'.join(lines) + '\n'
+
+
 def table(results, variants, names):
     lines = ['# Level rules on the default annotated part and the generated clips', '',
              'Fixed-share variants: LEVELS %d, MIN_REGIONS %d. BF, BP, LC: levels of 10 regions and '
@@ -373,7 +447,8 @@ def table(results, variants, names):
 
 
 VARIANTS = ['today', 'hist', 'means', 'contrast', 'contrast_flow', 'contrast_flow_size',
-            'contrast_flow_ward', 'hist_contrast']
+            'contrast_flow_ward', 'hist_contrast', 'hist_matched', 'hist_contrast_matched',
+            'contrast_flow_matched', 'ratio', 'hist_ratio', 'hist_ratio_matched']
 
 
 def main():
@@ -415,9 +490,11 @@ def main():
                   flush=True)
     with open(path, 'w') as f:
         json.dump(results, f)
+    variants = [v for v in VARIANTS if any(v in results.get(n, {}) for n in names)]
+    text = overview(results, variants, names) + '\n' + table(results, variants, names)
     with open(os.path.join(OUTPUT, 'table.md'), 'w') as f:
-        f.write(table(results, variants, names))
-    print(table(results, variants, names))
+        f.write(text)
+    print(text)
 
 
 if __name__ == '__main__':
