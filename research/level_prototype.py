@@ -201,11 +201,11 @@ def fixed_share_levels(export, variant):
     A variant ending in _matched walks a matching (lightest_matching)
     instead of the lightest edge of every region; one ending in _sized (or
     _sized_matched) scales the weight by min(1, the smaller region's voxels
-    / the mean region's), so crumbs go first."""
+    / the mean region's), so crumbs go first; _rootsized by its square root."""
     matched = variant.endswith('_matched')
     variant = variant[:-len('_matched')] if matched else variant
-    sized = variant.endswith('_sized')
-    variant = variant[:-len('_sized')] if sized else variant
+    sized = 1.0 if variant.endswith('_sized') else 0.5 if variant.endswith('_rootsized') else 0.0
+    variant = variant.rsplit('_', 1)[0] if sized else variant
     data = scipy.io.loadmat(export)
     labels = data['labels'].transpose(2, 0, 1).astype(np.int64) - 1
     features = data['features'].transpose(2, 0, 1, 3).astype(np.float64)
@@ -233,7 +233,7 @@ def fixed_share_levels(export, variant):
             if sized:
                 ends = edges[:, :2].astype(np.int64) - 1
                 smaller = np.minimum(nodes[ends[:, 0], 1], nodes[ends[:, 1], 1])
-                edges[:, 2] *= np.minimum(1.0, smaller / (voxels / count))
+                edges[:, 2] *= np.minimum(1.0, smaller / (voxels / count)) ** sized
             order = np.argsort(edges[:, 2], kind='stable')
             edges, ordered_sums = edges[order], sums[order]
             if matched:
@@ -457,7 +457,8 @@ def table(results, variants, names):
 VARIANTS = ['today', 'hist', 'means', 'contrast', 'contrast_flow', 'contrast_flow_size',
             'contrast_flow_ward', 'hist_contrast', 'hist_matched', 'hist_contrast_matched',
             'contrast_flow_matched', 'ratio', 'hist_ratio', 'hist_ratio_matched',
-            'hist_sized_matched', 'hist_contrast_sized_matched', 'hist_sized']
+            'hist_sized_matched', 'hist_contrast_sized_matched', 'hist_sized',
+            'hist_rootsized_matched', 'hist_contrast_rootsized_matched']
 
 
 def main():
