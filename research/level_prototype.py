@@ -201,11 +201,17 @@ def fixed_share_levels(export, variant):
     A variant ending in _matched walks a matching (lightest_matching)
     instead of the lightest edge of every region; one ending in _sized (or
     _sized_matched) scales the weight by min(1, the smaller region's voxels
-    / the mean region's), so crumbs go first; _rootsized by its square root."""
+    / the mean region's), so crumbs go first; _rootsized by its square root;
+    _areasized by the square root of min(1, the smaller region's pixels a
+    frame / the frame's pixels over the region count), _linearareasized by
+    that ratio itself: small in the frame, not short."""
     matched = variant.endswith('_matched')
     variant = variant[:-len('_matched')] if matched else variant
-    sized = 1.0 if variant.endswith('_sized') else 0.5 if variant.endswith('_rootsized') else 0.0
+    suffix = variant.rsplit('_', 1)[-1]
+    sized = {'sized': 1.0, 'rootsized': 0.5, 'areasized': 0.5, 'linearareasized': 1.0}.get(suffix, 0.0)
+    by_area = suffix.endswith('areasized')
     variant = variant.rsplit('_', 1)[0] if sized else variant
+    frames = labels.shape[0]
     data = scipy.io.loadmat(export)
     labels = data['labels'].transpose(2, 0, 1).astype(np.int64) - 1
     features = data['features'].transpose(2, 0, 1, 3).astype(np.float64)
@@ -232,8 +238,13 @@ def fixed_share_levels(export, variant):
             weigh(variant, edges, sums, inner, nodes, hist_columns, mean_columns, voxels, count)
             if sized:
                 ends = edges[:, :2].astype(np.int64) - 1
-                smaller = np.minimum(nodes[ends[:, 0], 1], nodes[ends[:, 1], 1])
-                edges[:, 2] *= np.minimum(1.0, smaller / (voxels / count)) ** sized
+                if by_area:
+                    # pixels a frame against a frame shared by COUNT regions
+                    area = nodes[:, 1] / (nodes[:, 8] - nodes[:, 7] + 1)
+                    smaller = np.minimum(area[ends[:, 0]], area[ends[:, 1]]) / (voxels / frames / count)
+                else:
+                    smaller = np.minimum(nodes[ends[:, 0], 1], nodes[ends[:, 1], 1]) / (voxels / count)
+                edges[:, 2] *= np.minimum(1.0, smaller) ** sized
             order = np.argsort(edges[:, 2], kind='stable')
             edges, ordered_sums = edges[order], sums[order]
             if matched:
@@ -458,7 +469,9 @@ VARIANTS = ['today', 'hist', 'means', 'contrast', 'contrast_flow', 'contrast_flo
             'contrast_flow_ward', 'hist_contrast', 'hist_matched', 'hist_contrast_matched',
             'contrast_flow_matched', 'ratio', 'hist_ratio', 'hist_ratio_matched',
             'hist_sized_matched', 'hist_contrast_sized_matched', 'hist_sized',
-            'hist_rootsized_matched', 'hist_contrast_rootsized_matched']
+            'hist_rootsized_matched', 'hist_contrast_rootsized_matched',
+            'hist_areasized_matched', 'hist_contrast_areasized_matched',
+            'hist_contrast_linearareasized_matched']
 
 
 def main():
