@@ -211,7 +211,6 @@ def fixed_share_levels(export, variant):
     sized = {'sized': 1.0, 'rootsized': 0.5, 'areasized': 0.5, 'linearareasized': 1.0}.get(suffix, 0.0)
     by_area = suffix.endswith('areasized')
     variant = variant.rsplit('_', 1)[0] if sized else variant
-    frames = labels.shape[0]
     data = scipy.io.loadmat(export)
     labels = data['labels'].transpose(2, 0, 1).astype(np.int64) - 1
     features = data['features'].transpose(2, 0, 1, 3).astype(np.float64)
@@ -228,6 +227,7 @@ def fixed_share_levels(export, variant):
     parents = np.asfortranarray(np.arange(1, n + 1, dtype=np.float64))
     a, b, sums, inner = pixel_pairs(labels, features)
     voxels = labels.size
+    frames = labels.shape[0]
     ratio = (MIN_REGIONS / n) ** (1.0 / (LEVELS - 1))
     out, counts = [labels + 1], [n]
     count = n
