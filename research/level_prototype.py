@@ -19,7 +19,25 @@ n)^(1 / (LEVELS - 1)), so LEVELS and MIN_REGIONS alone set it. A level is
 reached in walks: each walk weighs the edges between the regions as they
 are, offers the lightest edge of every region (lightest first) to
 fuse_quota_regions with a quota of half the unions still to make, until
-the level's count. The variants differ only in the edge weight.
+the level's count. The variants differ in the edge weight and the walk:
+
+  hist        scoreLinks' histogram distance (colour, motion, texture)
+  means       the distance of the regions' mean voxel features
+  contrast    the mean Lab distance / 100 of the pixel pairs across their
+              boundary; contrast_flow: of the voxel features (Lab / 100 and
+              FLOW_WEIGHT times the flow), the distance of the mean features
+              where regions meet only across time
+  ratio       contrast_flow over the larger of the two regions' own mean
+              pixel-to-pixel distance; hist_ratio, hist_contrast: products
+  ..._size, ..._ward    contrast_flow times a size term (see weigh)
+  ..._matched       walks a greedy matching: each region unites with one
+                    other at most per walk (lightest_matching)
+  ..._sized, _rootsized, _areasized, _linearareasized   a size prior that
+                    lets small regions go first (fixed_share_levels)
+
+hist_areasized_matched is the rule the prototype was built to find: one
+weight, hist * sqrt(min(1, a / (H W / count))), a the smaller region's
+pixels a frame, and the fixed-share schedule; no scale, growth or cap.
 """
 
 import argparse
@@ -204,11 +222,13 @@ def fixed_share_levels(export, variant):
     / the mean region's), so crumbs go first; _rootsized by its square root;
     _areasized by the square root of min(1, the smaller region's pixels a
     frame / the frame's pixels over the region count), _linearareasized by
-    that ratio itself: small in the frame, not short."""
+    that ratio itself, _quarterareasized by its fourth root: small in the
+    frame, not short."""
     matched = variant.endswith('_matched')
     variant = variant[:-len('_matched')] if matched else variant
     suffix = variant.rsplit('_', 1)[-1]
-    sized = {'sized': 1.0, 'rootsized': 0.5, 'areasized': 0.5, 'linearareasized': 1.0}.get(suffix, 0.0)
+    sized = {'sized': 1.0, 'rootsized': 0.5, 'areasized': 0.5, 'linearareasized': 1.0,
+             'quarterareasized': 0.25}.get(suffix, 0.0)
     by_area = suffix.endswith('areasized')
     variant = variant.rsplit('_', 1)[0] if sized else variant
     data = scipy.io.loadmat(export)
@@ -471,7 +491,7 @@ VARIANTS = ['today', 'hist', 'means', 'contrast', 'contrast_flow', 'contrast_flo
             'hist_sized_matched', 'hist_contrast_sized_matched', 'hist_sized',
             'hist_rootsized_matched', 'hist_contrast_rootsized_matched',
             'hist_areasized_matched', 'hist_contrast_areasized_matched',
-            'hist_contrast_linearareasized_matched']
+            'hist_contrast_linearareasized_matched', 'hist_quarterareasized_matched']
 
 
 def main():
