@@ -6,7 +6,10 @@ video (DAVIS 2016, CamVid; never the held-out part) and the generated clips
 at several seeds.
 
   make python && PYTHONPATH=build/python /usr/bin/python3 research/level_prototype.py \
-      [--seeds 12,5] [--variants today,hist,contrast,...] [--clips davis-cows,meadow] [--jobs 14]
+      [--seeds 12,5] [--variants today,hist_areasized_matched] [--clips davis-cows,meadow] [--jobs 14]
+
+(every variant by default: about 25 minutes on 15 cores, most of it the
+first run's supervoxels and baselines; the held-out part is never loaded).
 
 Writes research/output/table.md (a table per variant, one row per clip,
 then the means) and research/output/results.json; the supervoxels, today's
@@ -35,14 +38,15 @@ the level's count. The variants differ in the edge weight and the walk:
   ..._sized, _rootsized, _areasized, _linearareasized   a size prior that
                     lets small regions go first (fixed_share_levels)
 
-hist_areasized_matched is the rule the prototype was built to find: one
-weight, hist * sqrt(min(1, a / (H W / count))), a the smaller region's
-pixels a frame, and the fixed-share schedule; no scale, growth or cap.
+hist_areasized_matched is the rule recommended for segmentation/levels.cpp:
+one weight, hist * sqrt(min(1, a / (H W / count))), a the smaller
+region's pixels a frame (size / duration) and count the regions at the
+start of the walk, matched walks and the fixed-share schedule; no scale,
+growth or cap.
 """
 
 import argparse
 import concurrent.futures
-import hashlib
 import json
 import math
 import os
@@ -266,7 +270,7 @@ def fixed_share_levels(export, variant):
                     smaller = np.minimum(nodes[ends[:, 0], 1], nodes[ends[:, 1], 1]) / (voxels / count)
                 edges[:, 2] *= np.minimum(1.0, smaller) ** sized
             order = np.argsort(edges[:, 2], kind='stable')
-            edges, ordered_sums = edges[order], sums[order]
+            edges = edges[order]
             if matched:
                 offered = lightest_matching(edges, n)
             else:
