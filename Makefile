@@ -108,7 +108,7 @@ ffmpeg:
 # and real video without truth: the goals, tables, plots and pictures in a
 # folder of each run, evaluation/output/<date>-<commit>/ (evaluation/output/latest;
 # several minutes; see docs/evaluation.md).
-evaluate: build
+evaluate: build python
 	@missing=""; for package in $(EVALUATE_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$package 2>/dev/null | grep -q 'install ok installed' \
 	    || missing="$$missing $$package"; \

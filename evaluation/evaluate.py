@@ -244,9 +244,9 @@ def main():
     parser.add_argument('--build-dir', default=os.path.join(ROOT, 'build'))
     parser.add_argument('--pipeline', default=os.path.join(ROOT, 'examples', 'pipeline'),
                         help='folder of segment_video and segmentation_defaults')
-    parser.add_argument('--host', choices=('octave', 'python'), default='octave',
-                        help='run the Octave pipeline (default) or regionfuse.segment_video '
-                        'from the build\'s Python module, where it has one')
+    parser.add_argument('--host', choices=('octave', 'python'), default='python',
+                        help='run regionfuse.segment_video from the build\'s Python module '
+                        '(default) or the former Octave pipeline of examples/pipeline')
     parser.add_argument('--clips', default='', help='comma-separated clip names (default all)')
     parser.add_argument('--levels', type=int, default=6,
                         help='pipeline levels at which the baselines are matched')
