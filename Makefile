@@ -183,4 +183,11 @@ bench-batch: python
 	fi
 	PYTHONPATH=$(BUILD_DIR)/python $(PYTHON) bench/batch_throughput.py $(BENCH_BATCH_ARGS)
 
-.PHONY: bench-batch
+# The whole hierarchy against skimage's SLIC-3D on the same volume, one
+# thread and every core, each stage's time and the peak memory a voxel
+# (figures, not a test; BENCH_SEGMENTATION_ARGS="--frames 80 --long").
+bench-segmentation: python
+	@$(PYTHON) -c 'import skimage' >/dev/null 2>&1 || { $(call install,python3-skimage,package); }
+	PYTHONPATH=$(BUILD_DIR)/python $(PYTHON) bench/bench_segmentation.py $(BENCH_SEGMENTATION_ARGS)
+
+.PHONY: bench-batch bench-segmentation

@@ -99,7 +99,8 @@ def main():
     parser.add_argument('--frames', type=int, default=40)
     parser.add_argument('--width', type=int, default=320)
     parser.add_argument('--height', type=int, default=0, help='default: three quarters of the width')
-    parser.add_argument('--quick', action='store_true', help='tiny sizes, to check that the benchmark runs')
+    parser.add_argument('--quick', action='store_true', default=bool(os.environ.get('REGIONFUSE_BENCH_QUICK')),
+                        help='tiny sizes, to check that the benchmark runs (also REGIONFUSE_BENCH_QUICK=1)')
     parser.add_argument('--long', action='store_true',
                         help='also 300 and 3000 frames in windows, for memory flat in the length')
     parser.add_argument('--child')
