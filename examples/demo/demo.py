@@ -251,6 +251,10 @@ def main():
         f"(the segmentation {fmt_seconds(segmented - started)}). In {out}:")
     say(f"  hierarchy.h5  {h.levels} levels of {h.counts[0]} to {h.counts[-1]} regions "
         "(regionfuse.load_hierarchy, load_hierarchy.m)")
+    if h.parameters["window"] and h.parameters["window"] < T:
+        say(f"                in windows: counts over the whole video, a region across a cut once"
+            + (f"; REGIONS={h.parameters['regions']} is each window's coarsest level"
+               if h.parameters["regions"] else ""))
     say(f"  summary.png   frames {', '.join(str(t) for t in picture.frames)} with the boundaries of levels "
         f"{', '.join(str(k) for k in picture.levels)}; counts over the whole video")
     say(f"  regions.mp4   every frame with the boundaries of level {movie_level} "

@@ -152,7 +152,7 @@ def test_the_generated_clip_is_scored_on_its_truth(tmp_path):
 def test_memory_picks_windows_and_the_windows_say_what_they_count(files, tmp_path):
     # 40 frames of 64x48 with room for 10 of them at the demo's 320 bytes a voxel
     memory = 10 * 64 * 48 * 320 / 2**30
-    run = demo(tmp_path, VIDEO=files / "whole.mp4", MAX_FRAMES=0, MEMORY=memory, OVERLAP=2)
+    run = demo(tmp_path, VIDEO=files / "whole.mp4", MAX_FRAMES=0, MEMORY=memory, OVERLAP=2, REGIONS=4)
     assert run.returncode == 0, run.stderr
     assert re.search(r"note: 40 frames do not fit MEMORY=[\d.e-]+ GB in one piece: windows of 10 frames", run.stdout)
     assert "5 windows of 10 frames overlapping by 2" in run.stdout
@@ -160,6 +160,8 @@ def test_memory_picks_windows_and_the_windows_say_what_they_count(files, tmp_pat
                      r"coarsest level", run.stdout), run.stdout
     h = rf.load_hierarchy(tmp_path / "hierarchy.h5")
     assert h.shape == (40, 48, 64) and h.parameters["window"] == 10
+    assert ("in windows: counts over the whole video, a region across a cut once; REGIONS=4 is each window's "
+            "coarsest level") in run.stdout
     assert mp4_frames(tmp_path / "regions.mp4")[0] == 40
 
 
