@@ -20,6 +20,7 @@ and every parameter of the segmentation by its name in upper case
 (REGIONS=25, SUPERVOXEL_SCALE=0.03, WINDOW=60, ...; docs/segmentation.md).
 """
 
+import itertools
 import os
 import pathlib
 import re
@@ -237,16 +238,19 @@ def main():
     if reading:
         frames = {}
         chunks = video_chunks(video, reading, shown, frames)
+        first = next(chunks)
+        chunks = itertools.chain([first], chunks)
     else:
-        chunks = frames
+        first, chunks = frames[:CHUNK], frames
+    colour = pictures.line_colour(first)  # the same in the mp4 and the summary
     movie_level = pictures.default_levels(h.levels)[len(pictures.default_levels(h.levels)) // 2] \
         if level is None else level
-    pictures.regions_video(chunks, h, out / "regions.mp4", level=movie_level)
+    pictures.regions_video(chunks, h, out / "regions.mp4", level=movie_level, colour=colour)
     if reading:
         frames = np.stack([frames[t] for t in shown])
-        picture = pictures.summary_picture(frames, h, out / "summary.png", frame_numbers=shown)
+        picture = pictures.summary_picture(frames, h, out / "summary.png", frame_numbers=shown, colour=colour)
     else:
-        picture = pictures.summary_picture(frames, h, out / "summary.png")
+        picture = pictures.summary_picture(frames, h, out / "summary.png", colour=colour)
     say(f"Done in {fmt_seconds(time.monotonic() - started)} "
         f"(the segmentation {fmt_seconds(segmented - started)}). In {out}:")
     say(f"  hierarchy.h5  {h.levels} levels of {h.counts[0]} to {h.counts[-1]} regions "
