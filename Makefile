@@ -22,7 +22,7 @@ export GLIBC_TUNABLES := $(if $(GLIBC_TUNABLES),$(GLIBC_TUNABLES):)glibc.malloc.
 CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench bench-memory octave-pkg deps clean python python-deps python-test
+.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench bench-memory octave-pkg deps clean python python-deps python-test python-module
 
 all: build
 
@@ -87,7 +87,7 @@ $(foreach name,$(DEMO_VARIABLES),$(eval override $(name) := $$(value $(name))))
 $(foreach name,$(DEMO_VARIABLES),$(eval demo: export REGIONFUSE_DEMO_$(name) = $$($(name))))
 MAKEOVERRIDES =
 DEMO_CLIP = $(BUILD_DIR)/demo-clip
-demo: python ffmpeg
+demo: python-module ffmpeg
 	@if [ -z "$$REGIONFUSE_DEMO_VIDEO" ] && [ -z "$$REGIONFUSE_DEMO_FRAMES" ]; then \
 	  $(OCTAVE) --eval "addpath('examples/demo'); write_clip('$(DEMO_CLIP)')" || exit 1; \
 	  export REGIONFUSE_DEMO_CLIP='$(DEMO_CLIP)'; \
@@ -160,6 +160,11 @@ python-deps:
 python: deps python-deps
 	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins regionfuse_segmentation_octave
+
+# The module alone: what make demo runs.
+python-module: deps python-deps
+	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python
 
 python-test: python
 	PYTHONPATH=$(BUILD_DIR)/python REGIONFUSE_MEX_DIR=$(BUILD_DIR)/mex PYTHONDONTWRITEBYTECODE=1 \

@@ -5,7 +5,7 @@
 #   demo_make_names.sh SOURCE_DIR BUILD_DIR
 # The library and its Python module are those of BUILD_DIR, built already.
 # The first case lets make bring them up to date, which starts cmake and
-# another make; the others tell make not to (-o python), nor to look for
+# another make; the others tell make not to (-o python-module), nor to look for
 # ffmpeg (-o ffmpeg).
 set -u
 root=$1
@@ -42,7 +42,7 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=32x24:rate=10 -frames:v
 
 # run NAME EXPECTED VARIABLE=VALUE ...: make demo from another folder, its
 # output must hold EXPECTED, and no PWNED may appear.
-skip=(-o python -o ffmpeg)
+skip=(-o python-module -o ffmpeg)
 run() {
   local name=$1 expected=$2 out status=1
   shift 2
@@ -66,7 +66,7 @@ out="$work/o\$(shell touch PWNED)"
 skip=()
 run 'VIDEO with $(touch ...), read as named, the library brought up to date' \
     "5 frames of 32x24: $work/x\$(touch PWNED).avi" VIDEO="$work/x\$(touch PWNED).avi" OUT="$out"
-skip=(-o python -o ffmpeg)
+skip=(-o python-module -o ffmpeg)
 if [ -s "$out/summary.png" ] && [ -s "$out/regions.mp4" ] && [ -s "$out/hierarchy.h5" ]; then
   echo "ok   OUT with \$(shell ...): the pictures and the hierarchy are in the folder it names"
 else
