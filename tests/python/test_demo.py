@@ -239,3 +239,24 @@ def test_the_progress_line_gives_the_share_done_and_the_time_left():
         "in its coarsest level",
         "30 % 30 s about 70 s left level 3: fuseAlikeRegions, fuseMinorRegions: 80 regions",
         "100 % 5 min 00 s window 4 of 4: ..."]
+
+
+def test_make_demo_without_a_video_segments_the_clip_of_make_clip(tmp_path):
+    """What make demo alone runs: write_clip.m, then the demo on its files."""
+    if shutil.which("octave-cli") is None:
+        pytest.skip("octave-cli is not installed")
+    clip = tmp_path / "clip"
+    subprocess.run(["octave-cli", "--no-gui", "--norc", "--no-history", "--quiet", "--no-window-system", "--eval",
+                    f"addpath('{ROOT / 'examples' / 'demo'}'); write_clip(getenv('CLIP_FOLDER'))"],
+                   check=True, env={**os.environ, "CLIP_FOLDER": str(clip)}, capture_output=True)
+    lines = (clip / "clip.txt").read_text().splitlines()
+    assert lines[0] == "30 120 160" and lines[1].startswith("generated clip, ")
+    truth = np.fromfile(clip / "truth.u8", np.uint8).reshape(30, 120, 160)
+    assert set(np.unique(truth)) == {1, 2, 3, 4} and (clip / "frames.rgb").stat().st_size == 30 * 120 * 160 * 3
+    run = demo(tmp_path / "out", CLIP=clip)
+    assert run.returncode == 0, run.stderr
+    assert f"30 frames of 160x120: {lines[1]}" in run.stdout
+    # the supervoxels follow the objects: achievable accuracy near 1
+    accuracy = float(re.search(r"^ +0 +\d+ +[\d.]+ +[\d.]+ +([\d.]+)$", run.stdout, re.M).group(1))
+    assert accuracy > 0.98
+    assert all((tmp_path / "out" / name).stat().st_size > 0 for name in ("hierarchy.h5", "summary.png", "regions.mp4"))
