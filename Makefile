@@ -22,7 +22,7 @@ export GLIBC_TUNABLES := $(if $(GLIBC_TUNABLES),$(GLIBC_TUNABLES):)glibc.malloc.
 CONFIGURE = $(CMAKE) --log-level=NOTICE -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench bench-memory octave-pkg deps clean python python-deps python-test
+.PHONY: all build plugins test demo ffmpeg test-deps evaluate bench bench-memory octave-pkg deps clean python python-deps python-test python-module
 
 all: build
 
@@ -66,36 +66,33 @@ test: deps test-deps
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder,
-# WINDOW=frames OVERLAP=frames MEMORY=gigabytes for long videos.
+# make demo VIDEO=clip.mp4 (or FRAMES=folder) MAX_FRAMES=n WIDTH=px OUT=folder
+# MEMORY=gigabytes MP4_LEVEL=k, and the segmentation's parameters by their
+# names in upper case (REGIONS=25 ...; DEMO_PARAMETERS, which a test holds to
+# the library's table). Without VIDEO or FRAMES, Octave's make_clip writes
+# the generated clip first. The library runs in Python (examples/demo/demo.py).
 # No name may change what runs. make would expand a `$(...)` in a value
 # wherever the variable is used, and in every recipe's environment, where
 # make puts the variables given on its command line, and in the make that
 # cmake --build starts, which gets them in MAKEFLAGS. Each value is taken as
 # written ($(value ...)) into a simple variable, which make neither expands
 # again nor exports, and no sub-make is handed the command line's variables
-# (the build's own makes need none). The values reach Octave through the
+# (the build's own makes need none). The values reach the demo through the
 # environment, never through the text of a command.
-DEMO_VARIABLES = VIDEO FRAMES MAX_FRAMES WIDTH OUT WINDOW OVERLAP MEMORY
+DEMO_OPTIONS = VIDEO FRAMES MAX_FRAMES WIDTH OUT MEMORY MP4_LEVEL
+DEMO_PARAMETERS = SMOOTHING SUPERVOXEL_SCALE FLOW_WEIGHT TIME_WEIGHT MIN_SIZE BINS REGION_SCALE \
+  SCALE_GROWTH MAX_WEIGHT LEVELS MIN_REGIONS REGIONS THREADS WINDOW OVERLAP
+DEMO_VARIABLES = $(DEMO_OPTIONS) $(DEMO_PARAMETERS)
 $(foreach name,$(DEMO_VARIABLES),$(eval override $(name) := $$(value $(name))))
+$(foreach name,$(DEMO_VARIABLES),$(eval demo: export REGIONFUSE_DEMO_$(name) = $$($(name))))
 MAKEOVERRIDES =
-demo: export REGIONFUSE_DEMO_VIDEO = $(VIDEO)
-demo: export REGIONFUSE_DEMO_FRAMES = $(FRAMES)
-demo: export REGIONFUSE_DEMO_MAX_FRAMES = $(MAX_FRAMES)
-demo: export REGIONFUSE_DEMO_WIDTH = $(WIDTH)
-demo: export REGIONFUSE_DEMO_OUT = $(OUT)
-demo: export REGIONFUSE_DEMO_WINDOW = $(WINDOW)
-demo: export REGIONFUSE_DEMO_OVERLAP = $(OVERLAP)
-demo: export REGIONFUSE_DEMO_MEMORY = $(MEMORY)
-demo: plugins $(if $(VIDEO),ffmpeg)
-	@if [ -n "$$REGIONFUSE_DEMO_VIDEO" ] && [ -n "$$REGIONFUSE_DEMO_FRAMES" ]; then \
-	  echo "Give VIDEO=file or FRAMES=folder, not both"; exit 1; fi
-	@$(OCTAVE) --eval "addpath('$(BUILD_DIR)/mex'); addpath('examples/demo'); \
-	  source = [getenv('REGIONFUSE_DEMO_VIDEO') getenv('REGIONFUSE_DEMO_FRAMES')]; \
-	  demo_video_segmentation(source, \
-	    'MAX_FRAMES', getenv('REGIONFUSE_DEMO_MAX_FRAMES'), 'WIDTH', getenv('REGIONFUSE_DEMO_WIDTH'), \
-	    'OUT', getenv('REGIONFUSE_DEMO_OUT'), 'WINDOW', getenv('REGIONFUSE_DEMO_WINDOW'), \
-	    'OVERLAP', getenv('REGIONFUSE_DEMO_OVERLAP'), 'MEMORY', getenv('REGIONFUSE_DEMO_MEMORY'))"
+DEMO_CLIP = $(BUILD_DIR)/demo-clip
+demo: python-module ffmpeg
+	@if [ -z "$$REGIONFUSE_DEMO_VIDEO" ] && [ -z "$$REGIONFUSE_DEMO_FRAMES" ]; then \
+	  $(OCTAVE) --eval "addpath('examples/demo'); write_clip('$(DEMO_CLIP)')" || exit 1; \
+	  export REGIONFUSE_DEMO_CLIP='$(DEMO_CLIP)'; \
+	fi; \
+	PYTHONPATH=$(BUILD_DIR)/python PYTHONDONTWRITEBYTECODE=1 $(PYTHON) examples/demo/demo.py
 
 # Video files are decoded by Debian's ffmpeg.
 ffmpeg:
@@ -153,10 +150,10 @@ octave-pkg: $(BUILD_DIR)/CMakeCache.txt
 # stream's rotation, h5py reads the hierarchy file in the tests; Dask
 # distributed, tqdm and matplotlib run the batch runner and its pictures.
 PYTHON_PACKAGES = python3-dev python3-numpy pybind11-dev python3-pytest python3-av python3-h5py ffmpeg \
-  python3-distributed python3-tqdm python3-matplotlib
+  python3-distributed python3-tqdm python3-matplotlib python3-pil
 
 python-deps:
-	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py, distributed, tqdm, matplotlib' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
+	@if ! $(PYTHON) -c 'import numpy, pytest, av, h5py, distributed, tqdm, matplotlib, PIL' >/dev/null 2>&1 || ! [ -e /usr/lib/cmake/pybind11/pybind11Config.cmake ] \
 	    || ! command -v ffprobe >/dev/null 2>&1 \
 	    || ! $(PYTHON) -c 'import sysconfig, os, sys; sys.exit(not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")))'; then \
 	  $(call install,$(PYTHON_PACKAGES),packages); \
@@ -165,6 +162,11 @@ python-deps:
 python: deps python-deps
 	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
 	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python regionfuse_plugins regionfuse_segmentation_octave
+
+# The module alone: what make demo runs.
+python-module: deps python-deps
+	@$(CONFIGURE) -DREGIONFUSE_PYTHON_MODULE=ON -DREGIONFUSE_PYTHON_EXECUTABLE=$(PYTHON)
+	@$(CMAKE) --build $(BUILD_DIR) -j $(JOBS) --target regionfuse_python
 
 python-test: python
 	PYTHONPATH=$(BUILD_DIR)/python REGIONFUSE_MEX_DIR=$(BUILD_DIR)/mex PYTHONDONTWRITEBYTECODE=1 \

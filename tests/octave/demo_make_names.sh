@@ -3,9 +3,10 @@
 # commands: each case must run nothing (no PWNED file appears) and read the
 # file it names, not the one its expansion would name.
 #   demo_make_names.sh SOURCE_DIR BUILD_DIR
-# The plug-ins are those of BUILD_DIR, built already. The first case lets
-# make bring them up to date, which starts another make through cmake; the
-# others tell make not to (-o plugins), nor to look for ffmpeg (-o ffmpeg).
+# The library and its Python module are those of BUILD_DIR, built already.
+# The first case lets make bring them up to date, which starts cmake and
+# another make; the others tell make not to (-o python-module), nor to look for
+# ffmpeg (-o ffmpeg).
 set -u
 root=$1
 build=$2
@@ -41,7 +42,7 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=32x24:rate=10 -frames:v
 
 # run NAME EXPECTED VARIABLE=VALUE ...: make demo from another folder, its
 # output must hold EXPECTED, and no PWNED may appear.
-skip=(-o plugins -o ffmpeg)
+skip=(-o python-module -o ffmpeg)
 run() {
   local name=$1 expected=$2 out status=1
   shift 2
@@ -63,13 +64,13 @@ run() {
 
 out="$work/o\$(shell touch PWNED)"
 skip=()
-run 'VIDEO with $(touch ...), read as named, the plug-ins brought up to date' \
+run 'VIDEO with $(touch ...), read as named, the library brought up to date' \
     "5 frames of 32x24: $work/x\$(touch PWNED).avi" VIDEO="$work/x\$(touch PWNED).avi" OUT="$out"
-skip=(-o plugins -o ffmpeg)
-if [ -s "$out/montage.png" ] && [ -s "$out/hierarchy.png" ]; then
-  echo "ok   OUT with \$(shell ...): the pictures are in the folder it names"
+skip=(-o python-module -o ffmpeg)
+if [ -s "$out/summary.png" ] && [ -s "$out/regions.mp4" ] && [ -s "$out/hierarchy.h5" ]; then
+  echo "ok   OUT with \$(shell ...): the pictures and the hierarchy are in the folder it names"
 else
-  echo "FAIL OUT with \$(shell ...): no pictures in $out"
+  echo "FAIL OUT with \$(shell ...): no summary.png, regions.mp4 and hierarchy.h5 in $out"
   failed=1
 fi
 run 'VIDEO with $(shell ...), read as named' \
@@ -79,8 +80,9 @@ run 'VIDEO with quotes, backquotes, ; and #' "5 frames of 32x24" \
 run 'FRAMES with $(shell ...) and $$(...)' "4 frames of 32x24: $frames" FRAMES="$frames" OUT="$out"
 run 'VIDEO and FRAMES both, with $(shell ...)' 'Give VIDEO=file or FRAMES=folder, not both' \
     VIDEO="$work/clip\$(shell touch PWNED).avi" FRAMES="$work/f\$(shell touch PWNED)"
-# Each number with a command in it: refused, the value quoted as given.
-for variable in MAX_FRAMES WIDTH WINDOW OVERLAP MEMORY; do
+# Each number with a command in it, the demo's own and the segmentation's
+# parameters alike: refused, the value quoted as given.
+for variable in MAX_FRAMES WIDTH MEMORY MP4_LEVEL REGIONS SUPERVOXEL_SCALE WINDOW OVERLAP; do
   value="2\$(shell touch PWNED)\`touch PWNED\`"
   run "$variable with \$(shell ...) and backquotes, refused as given" "not $value" \
       VIDEO="$work/x.avi" "$variable=$value"

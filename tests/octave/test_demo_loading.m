@@ -1,7 +1,8 @@
 function test_demo_loading ()
-  % The demo's way in: folders of frames in natural order, video files
+  % The Octave way in to video: folders of frames in natural order, video files
   % through ffmpeg under names that a shell would misread, caps that say so,
-  % sources that are not there, and a montage that fits a screen.
+  % and sources that are not there (open_frames, which the benchmarks and
+  % the comparison with the library read video with).
   addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples', 'demo'));
   root = tempname ();
   mkdir (root);
@@ -117,15 +118,6 @@ function test_demo_loading ()
   else
     printf ('ffmpeg is not installed: the video cases are skipped\n');
   end
-
-  % Large frames are shrunk so that the montage fits a screen.
-  big = rand (576, 768, 3, 2);
-  ids = repmat (kron ([1 2; 3 4], ones (288, 384)), [1 1 2]);
-  columns = struct ('title', {'input', 'L1: 4', 'L2: 4', 'L3: 4', 'L4: 4'}, ...
-                    'ids', {[], ids, ids, ids, ids});
-  img = render_montage (big, columns, [1 2]);
-  rf_check (sprintf ('montage of 5 columns of 768 px fits 1800 px (%d)', size (img, 2)), ...
-            size (img, 2) <= 1800 && size (img, 2) > 1200);
 end
 
 function ffmpeg (arguments, out)

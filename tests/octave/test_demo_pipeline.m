@@ -1,7 +1,7 @@
 function test_demo_pipeline ()
   % The example's segmentation pipeline on tiny clips: the helpers that feed
-  % the plug-ins, every level of a flat-coloured clip, and the demo's entry
-  % on a folder of frames.
+  % the plug-ins and every level of a flat-coloured clip. make demo runs the
+  % library (tests/python/test_demo.py).
   addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples', 'demo'));
   addpath (fullfile (fileparts (mfilename ('fullpath')), '..', '..', 'examples', 'pipeline'));
 
@@ -392,58 +392,4 @@ function test_demo_pipeline ()
   share = max (accumarray (truth(:), 1)) / numel (truth);
   rf_check ('metrics of one region: no boundary, accuracy of the largest segment', ...
             m.br == 0 && abs (m.asa - share) < 1e-12 && m.ue > 0);
-
-  % The demo's entry on a folder of frames: it writes its two pictures.
-  folder = tempname ();
-  out = fullfile (folder, 'out');
-  mkdir (folder);
-  for t = 1:6
-    imwrite (uint8 (255 * clip.video(:, :, :, t)), fullfile (folder, sprintf ('f%02d.png', t)));
-  end
-  evalc ('demo_video_segmentation (folder, out)');
-  for name = {'montage.png', 'hierarchy.png'}
-    path = fullfile (out, name{1});
-    ok = exist (path, 'file') == 2;
-    if ok
-      img = imread (path);
-      ok = size (img, 3) == 3 && strcmp (class (img), 'uint8') && size (img, 2) > 64;
-    end
-    rf_check (['demo on a folder of frames writes ' name{1}], ok);
-  end
-
-  % In windows: the note says the overlap used, which a window of 2 frames
-  % holds to 1, whatever OVERLAP asks; the levels go to OUT/levels.
-  windows_out = fullfile (folder, 'windows');
-  said = evalc ('demo_video_segmentation (folder, ''OUT'', windows_out, ''WINDOW'', ''2'', ''OVERLAP'', ''1000000000'')');
-  rf_check (sprintf ('demo in windows: the overlap used is said\n%s', said), ...
-            ! isempty (strfind (said, ['note: 6 frames in windows of 2 that overlap by 1 ' ...
-                                       '(WINDOW=2, OVERLAP=1000000000, at most WINDOW-1 = 1;'])) ...
-            && exist (fullfile (windows_out, 'montage.png'), 'file') == 2 ...
-            && exist (fullfile (windows_out, 'levels', 'segmentation.mat'), 'file') == 2);
-
-  % An OUT that cannot be written is found before any work: before the
-  % source is even looked for (it is missing here).
-  blocker = fullfile (folder, 'a file');
-  fclose (fopen (blocker, 'w'));
-  missing = fullfile (folder, 'no such video.mp4');
-  cases = {blocker, ['OUT cannot be written: ' blocker ' is a file, not a folder']; ...
-           fullfile(blocker, 'out'), ['OUT cannot be written: ' fullfile(blocker, 'out') ...
-                                      ' (' blocker ' is a file, not a folder)']; ...
-           fullfile(blocker, 'deeper', 'out'), ['OUT cannot be written: ' ...
-                                                fullfile(blocker, 'deeper', 'out') ...
-                                                ' (' blocker ' is a file, not a folder)']};
-  for k = 1:rows (cases)
-    rf_raises (sprintf ('demo with an OUT that cannot be written (%d)', k), ...
-               @() demo_video_segmentation (missing, cases{k, 1}), cases{k, 2});
-  end
-  [~, user] = system ('id -u');
-  if ! strcmp (strtrim (user), '0')   % root writes into a read-only folder
-    locked = fullfile (folder, 'locked');
-    mkdir (locked);
-    system (sprintf ('chmod a-w ''%s''', locked));
-    rf_raises ('demo with a read-only OUT', @() demo_video_segmentation (missing, locked), ...
-               ['OUT cannot be written: ' locked ' (Permission denied)']);
-  end
-  confirm_recursive_rmdir (false, 'local');
-  rmdir (folder, 's');
 end

@@ -2,6 +2,9 @@
 levels it shows, and the boundary lines in their colour where the regions
 meet, and nowhere else."""
 
+import shutil
+import subprocess
+
 import numpy as np
 import pytest
 
@@ -168,3 +171,66 @@ def test_a_segmented_clip_shows_boundaries_in_every_row_of_many_regions(tmp_path
     for row, level in enumerate(picture.levels):
         if hierarchy.counts[level] > 1:
             assert is_colour(tile_of(image, picture, row, 0), YELLOW).any(), f"level {level}"
+
+
+@pytest.mark.parametrize("colour, expected", [
+    ((10, 60, 200), YELLOW),         # blue: yellow, the first choice
+    ((120, 190, 60), MAGENTA),       # grass green: magenta
+    ((240, 230, 40), (0, 255, 255)),  # yellow: cyan
+])
+def test_the_line_colour_shows_on_the_frames(tmp_path, colour, expected):
+    frames = np.empty((3, 30, 40, 3), np.uint8)
+    frames[:] = colour
+    assert pictures.line_colour(frames) == expected
+    picture = pictures.summary_picture(frames, quadrants_halves_whole(3, 30, 40), tmp_path / "p.png")
+    assert is_colour(tile_of(read_png(tmp_path / "p.png"), picture, 0, 0), expected).sum() == 240 + 320 - 1
+
+
+def test_frame_numbers_show_those_frames_over_their_own_labels(tmp_path):
+    # level 0 changes over time: the line moves right by one pixel a frame
+    y, x = np.mgrid[0:12, 0:16]
+    level = np.stack([1 + (x >= t) for t in range(1, 9)])
+    frames = flat_frames(8, 12, 16)
+    picture = pictures.summary_picture(frames[[2, 6]], Hierarchy([level]), tmp_path / "p.png", frame_numbers=(2, 6))
+    image = read_png(tmp_path / "p.png")
+    assert picture.frames == (2, 6)
+    for column, t in enumerate((2, 6)):
+        tile = tile_of(image, picture, 0, column)
+        assert is_colour(tile, frame_colours(8)[t]).sum() > 0
+        # shown 20 times as large: the line at the last pixel left of x = t + 1
+        assert np.flatnonzero(is_colour(tile, YELLOW)[0]).tolist() == [20 * (t + 1) - 1]
+    with pytest.raises(ValueError, match="frame_numbers names 3 frames, but frames holds 2"):
+        pictures.summary_picture(frames[[2, 6]], Hierarchy([level]), tmp_path / "q.png", frame_numbers=(1, 2, 3))
+
+
+def mp4_frames(path, width, height):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         check=True, capture_output=True).stdout
+    return np.frombuffer(raw, np.uint8).reshape(-1, height, width, 3)
+
+
+@pytest.mark.skipif(shutil.which("ffmpeg") is None, reason="ffmpeg is not installed")
+def test_the_regions_video_draws_a_level_over_every_frame(tmp_path):
+    frames = flat_frames(6, 15, 20)  # 20 px: shown 16 times as large, 320 by 240
+    hierarchy = quadrants_halves_whole(6, 15, 20)
+    chunks = [frames[:4], frames[4:]]  # as a long video comes, window by window
+    assert pictures.regions_video(chunks, hierarchy, tmp_path / "r.mp4", level=1, colour=MAGENTA) == 6
+    video = mp4_frames(tmp_path / "r.mp4", 320, 240)
+    assert video.shape == (6, 240, 320, 3)
+    for t in range(6):
+        # the vertical line of level 1, toward magenta (H.264 halves the
+        # colour's resolution, so a line of one pixel takes some of its
+        # neighbour's), and the frame's own colour away from it
+        line = video[t, 20:220, 159].astype(int).mean(axis=0)
+        own = np.array(frame_colours(6)[t])
+        assert np.linalg.norm(line - MAGENTA) < np.linalg.norm(own - MAGENTA) - 80, (t, line)
+        assert np.abs(video[t, 120, 40].astype(int) - own).max() < 20, t
+
+
+@pytest.mark.skipif(shutil.which("ffmpeg") is None, reason="ffmpeg is not installed")
+def test_the_regions_video_refuses_a_level_or_frames_that_do_not_fit(tmp_path):
+    hierarchy = quadrants_halves_whole(3, 15, 20)
+    with pytest.raises(ValueError, match="level 5 does not exist: the hierarchy has levels 0 to 2"):
+        pictures.regions_video(flat_frames(3, 15, 20), hierarchy, tmp_path / "r.mp4", level=5)
+    with pytest.raises(ValueError, match="frames holds 2 frames, the hierarchy 3"):
+        pictures.regions_video(flat_frames(2, 15, 20), hierarchy, tmp_path / "r.mp4")
