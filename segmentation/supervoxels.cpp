@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <regionfuse/merge_rules.hpp>
 #include <regionfuse/merge_scan.hpp>
+#include <regionfuse/prefetch.hpp>
 #include <regionfuse/region_graph.hpp>
 #include <regionfuse/scatter_add.hpp>
 
@@ -37,6 +40,8 @@ constexpr double SHORT_SHARE = 0.3;
 // Voxel edges handed to one merge scan (6 MiB of EDGES): only the first scan
 // checks the nodes, so a block costs checks of its own rows only.
 constexpr size_t EDGE_BLOCK = size_t(1) << 18;
+// Edges ahead of the one whose weight is formed, whose colours are fetched.
+constexpr size_t kFillAhead = 16;
 
 void raiseIfFailed(const Outcome& outcome, const char* walk)
 {
@@ -327,15 +332,24 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
             }
     });
 
-    AlikeRule rule{scale, false};
-    EdgeBlock block;
-    for (size_t start = 0; start < edges.size(); start += EDGE_BLOCK) {
+    // EDGES of the block from edge `start` on, by `workers` threads.
+    auto fill = [&](EdgeBlock& block, size_t start, int workers) {
         block.resize(std::min(EDGE_BLOCK, edges.size() - start));
         double *a = block.first(), *b = block.second(), *w = block.weight();
         constexpr size_t piece = size_t(1) << 15;
-        parallelFor((size_t(block.rows) + piece - 1) / piece, threads, [&](size_t p) {
+        parallelFor((size_t(block.rows) + piece - 1) / piece, workers, [&](size_t p) {
             const size_t end = std::min(size_t(block.rows), (p + 1) * piece);
             for (size_t k = p * piece; k < end; ++k) {
+                // The edges go by weight, so their voxels lie anywhere: the
+                // colours of an edge a few rows on are fetched ahead.
+                const size_t ahead = std::min(k + kFillAhead, end - 1);
+                const uint32_t later = edges[start + ahead];
+                const size_t laterVoxel = order.voxel(uint32_t(later / kDirections));
+                const size_t laterSecond = laterVoxel + order.voxelStep[later % kDirections];
+                for (int32_t c = 0; c < colour.channels; ++c) {
+                    prefetch(colour.plane(c) + laterVoxel);
+                    prefetch(colour.plane(c) + laterSecond);
+                }
                 const uint32_t e = edges[start + k];
                 const uint32_t n = uint32_t(e / kDirections);
                 const int d = int(e % kDirections);
@@ -345,14 +359,39 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
                 w[k] = d == 2 ? timeWeight * colourDistance(colour, v, second) : colourDistance(colour, v, second);
             }
         });
+    };
+    // With more than one thread, the others fill the next block while one
+    // walks this one: the walk is the one part that cannot be shared.
+    const int workers = workerCount(threads);
+    AlikeRule rule{scale, false};
+    EdgeBlock blocks[2];
+    if (!edges.empty()) fill(blocks[0], 0, workers);
+    for (size_t start = 0, b = 0; start < edges.size(); start += EDGE_BLOCK, b ^= 1) {
+        const size_t next = start + EDGE_BLOCK;
+        std::exception_ptr fillFailure;
+        std::thread filler;
+        auto fillNext = [&] {
+            try {
+                fill(blocks[b ^ 1], next, std::max(1, workers - 1));
+            } catch (...) {
+                fillFailure = std::current_exception();
+            }
+        };
+        if (next < edges.size()) {
+            if (workers > 1) filler = std::thread(fillNext);
+        }
         // The nodes are checked with the first block; after that only the
         // walk writes them, so each further block brings only its edges to check.
-        const auto graph = nodes.view(block);
-        raiseIfFailed(start == 0 ? mergeScan(graph, 0.0, rule) : mergeScanOnCheckedNodes(graph, 0.0, rule),
-                      "the voxel walk");
+        const auto graph = nodes.view(blocks[b]);
+        const Outcome walked = start == 0 ? mergeScan(graph, 0.0, rule) : mergeScanOnCheckedNodes(graph, 0.0, rule);
+        if (filler.joinable()) filler.join();
+        else if (next < edges.size()) fillNext();
+        raiseIfFailed(walked, "the voxel walk");
+        if (fillFailure) std::rethrow_exception(fillFailure);
     }
     std::vector<uint32_t>().swap(edges);
-    block = EdgeBlock{};
+    blocks[0] = EdgeBlock{};
+    blocks[1] = EdgeBlock{};
 
     std::vector<uint32_t> roots(N);
     const size_t piece = 1 << 16;
