@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <regionfuse/merge_rules.hpp>
 #include <regionfuse/merge_scan.hpp>
+#include <regionfuse/prefetch.hpp>
 #include <regionfuse/region_graph.hpp>
 #include <regionfuse/scatter_add.hpp>
 
@@ -34,9 +37,11 @@ constexpr double MIN_DURATION = 3;
 constexpr double MIN_RELATIVE_SIZE = 0.1;
 // ... and lasting less than this share of the frames.
 constexpr double SHORT_SHARE = 0.3;
-// Voxel edges handed to one merge scan (48 MiB of EDGES): each scan first
-// checks every parent, so a block much smaller costs more in checks.
-constexpr size_t EDGE_BLOCK = size_t(1) << 21;
+// Voxel edges handed to one merge scan (6 MiB of EDGES): only the first scan
+// checks the nodes, so a block costs checks of its own rows only.
+constexpr size_t EDGE_BLOCK = size_t(1) << 18;
+// Edges ahead of the one whose weight is formed, whose colours are fetched.
+constexpr size_t kFillAhead = 16;
 
 void raiseIfFailed(const Outcome& outcome, const char* walk)
 {
@@ -84,20 +89,23 @@ private:
     std::unique_ptr<double[]> data_;
 };
 
-// NODES (all 0) and NODESPARENTS (every node its own root) of a region graph.
-struct Nodes {
+// NODES (all 0) and NODESPARENTS (every node its own root) of a region graph,
+// NODES in the order Layout gives.
+template <class Layout>
+struct NodesIn {
     int32_t rows = 0, columns = 0;
     Doubles values, parents;
 
-    Nodes(int32_t r, int32_t c, int threads)
+    NodesIn(int32_t r, int32_t c, int threads)
         : rows(r), columns(c), values(size_t(r) * size_t(c), threads, [](size_t) { return 0.0; }),
           parents(size_t(r), threads, [](size_t k) { return double(k + 1); })
     {
     }
-    double* column(int32_t c) { return values.data() + size_t(c) * size_t(rows); }
-    RegionGraph view(EdgeBlock& edges)
+    double& at(size_t k, int32_t c) { return values[size_t(Layout::offset(int32_t(k), c, rows, columns))]; }
+    double at(size_t k, int32_t c) const { return values[size_t(Layout::offset(int32_t(k), c, rows, columns))]; }
+    BasicRegionGraph<Layout> view(EdgeBlock& edges)
     {
-        return RegionGraph{edges.values.data(), edges.rows, values.data(), rows, columns, parents.data()};
+        return BasicRegionGraph<Layout>{edges.values.data(), edges.rows, values.data(), rows, columns, parents.data()};
     }
     bool isRoot(uint32_t k) const { return parents[k] == double(k) + 1.0; }
     // The root of node K (0-based), following the parents without changing them.
@@ -114,11 +122,22 @@ struct Nodes {
     }
     Extent extent(uint32_t k) const
     {
-        auto at = [&](int32_t c) { return values[size_t(c) * size_t(rows) + k]; };
+        auto at = [&](int32_t c) { return this->at(k, c); };
         return Extent{at(nodecol::size),     at(nodecol::timeMin),   at(nodecol::timeMax), at(nodecol::span1Min),
                       at(nodecol::span1Max), at(nodecol::span2Min), at(nodecol::span2Max)};
     }
 };
+
+// The region graph of the fragments, column-major as scatterAdd's positions
+// and the means read it.
+struct Nodes : NodesIn<ColumnMajorNodes> {
+    using NodesIn::NodesIn;
+    double* column(int32_t c) { return values.data() + size_t(c) * size_t(rows); }
+};
+
+// The voxel walk's: each voxel's 13 columns side by side, so that a union
+// touches two or three cache lines a node instead of one a column.
+using VoxelNodes = NodesIn<InterleavedNodes>;
 
 // The walk's nodes are the voxels numbered down the columns (rows fastest,
 // then columns, then frames), the order in which it takes the edges of a
@@ -253,7 +272,8 @@ struct Regions {
 
 // The roots of NODES numbered 1 to count in the order of their rows, and
 // LABELS (node ids from 1) replaced by the number of their root.
-void numberByRoots(const Nodes& nodes, std::vector<uint32_t>& labels, Regions& out, bool labelsAreRoots,
+template <class Layout>
+void numberByRoots(const NodesIn<Layout>& nodes, std::vector<uint32_t>& labels, Regions& out, bool labelsAreRoots,
                    int threads)
 {
     std::vector<uint32_t> number(size_t(nodes.rows), 0);
@@ -298,35 +318,38 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
         });
     }
 
-    Nodes nodes(int32_t(N), kMinNodeColumns, threads);
+    VoxelNodes nodes(int32_t(N), kMinNodeColumns, threads);
     const ColumnOrder order(s);
-    {
-        double* size = nodes.column(nodecol::size);
-        double *t0 = nodes.column(nodecol::timeMin), *t1 = nodes.column(nodecol::timeMax);
-        double *y0 = nodes.column(nodecol::span1Min), *y1 = nodes.column(nodecol::span1Max);
-        double *x0 = nodes.column(nodecol::span2Min), *x1 = nodes.column(nodecol::span2Max);
-        parallelFor(size_t(s.frames), threads, [&](size_t task) {
-            const int32_t t = int32_t(task);
-            for (int32_t y = 0; y < s.height; ++y)
-                for (int32_t x = 0; x < s.width; ++x) {
-                    const size_t n = order.node(size_t(t), size_t(y), size_t(x));
-                    size[n] = 1;
-                    t0[n] = t1[n] = t + 1;
-                    y0[n] = y1[n] = y + 1;
-                    x0[n] = x1[n] = x + 1;
-                }
-        });
-    }
+    parallelFor(size_t(s.frames), threads, [&](size_t task) {
+        const int32_t t = int32_t(task);
+        for (int32_t y = 0; y < s.height; ++y)
+            for (int32_t x = 0; x < s.width; ++x) {
+                const size_t n = order.node(size_t(t), size_t(y), size_t(x));
+                nodes.at(n, nodecol::size) = 1;
+                nodes.at(n, nodecol::timeMin) = nodes.at(n, nodecol::timeMax) = t + 1;
+                nodes.at(n, nodecol::span1Min) = nodes.at(n, nodecol::span1Max) = y + 1;
+                nodes.at(n, nodecol::span2Min) = nodes.at(n, nodecol::span2Max) = x + 1;
+            }
+    });
 
-    AlikeRule rule{scale, false};
-    EdgeBlock block;
-    for (size_t start = 0; start < edges.size(); start += EDGE_BLOCK) {
+    // EDGES of the block from edge `start` on, by `workers` threads.
+    auto fill = [&](EdgeBlock& block, size_t start, int workers) {
         block.resize(std::min(EDGE_BLOCK, edges.size() - start));
         double *a = block.first(), *b = block.second(), *w = block.weight();
         constexpr size_t piece = size_t(1) << 15;
-        parallelFor((size_t(block.rows) + piece - 1) / piece, threads, [&](size_t p) {
+        parallelFor((size_t(block.rows) + piece - 1) / piece, workers, [&](size_t p) {
             const size_t end = std::min(size_t(block.rows), (p + 1) * piece);
             for (size_t k = p * piece; k < end; ++k) {
+                // The edges go by weight, so their voxels lie anywhere: the
+                // colours of an edge a few rows on are fetched ahead.
+                const size_t ahead = std::min(k + kFillAhead, end - 1);
+                const uint32_t later = edges[start + ahead];
+                const size_t laterVoxel = order.voxel(uint32_t(later / kDirections));
+                const size_t laterSecond = laterVoxel + order.voxelStep[later % kDirections];
+                for (int32_t c = 0; c < colour.channels; ++c) {
+                    prefetch(colour.plane(c) + laterVoxel);
+                    prefetch(colour.plane(c) + laterSecond);
+                }
                 const uint32_t e = edges[start + k];
                 const uint32_t n = uint32_t(e / kDirections);
                 const int d = int(e % kDirections);
@@ -336,10 +359,39 @@ Regions voxelRegions(const Volume& colour, double scale, double timeWeight, int 
                 w[k] = d == 2 ? timeWeight * colourDistance(colour, v, second) : colourDistance(colour, v, second);
             }
         });
-        raiseIfFailed(mergeScan(nodes.view(block), 0.0, rule), "the voxel walk");
+    };
+    // With more than one thread, the others fill the next block while one
+    // walks this one: the walk is the one part that cannot be shared.
+    const int workers = workerCount(threads);
+    AlikeRule rule{scale, false};
+    EdgeBlock blocks[2];
+    if (!edges.empty()) fill(blocks[0], 0, workers);
+    for (size_t start = 0, b = 0; start < edges.size(); start += EDGE_BLOCK, b ^= 1) {
+        const size_t next = start + EDGE_BLOCK;
+        std::exception_ptr fillFailure;
+        std::thread filler;
+        auto fillNext = [&] {
+            try {
+                fill(blocks[b ^ 1], next, std::max(1, workers - 1));
+            } catch (...) {
+                fillFailure = std::current_exception();
+            }
+        };
+        if (next < edges.size()) {
+            if (workers > 1) filler = std::thread(fillNext);
+        }
+        // The nodes are checked with the first block; after that only the
+        // walk writes them, so each further block brings only its edges to check.
+        const auto graph = nodes.view(blocks[b]);
+        const Outcome walked = start == 0 ? mergeScan(graph, 0.0, rule) : mergeScanOnCheckedNodes(graph, 0.0, rule);
+        if (filler.joinable()) filler.join();
+        else if (next < edges.size()) fillNext();
+        raiseIfFailed(walked, "the voxel walk");
+        if (fillFailure) std::rethrow_exception(fillFailure);
     }
     std::vector<uint32_t>().swap(edges);
-    block = EdgeBlock{};
+    blocks[0] = EdgeBlock{};
+    blocks[1] = EdgeBlock{};
 
     std::vector<uint32_t> roots(N);
     const size_t piece = 1 << 16;

@@ -15,13 +15,15 @@ struct QuotaRule {
     double quota;
 
     bool stopBefore() const { return 1.0 > quota; }
-    Verdict judge(const RegionGraph&, int32_t, int32_t, int32_t) const { return Verdict::unite; }
+    template <class Graph>
+    Verdict judge(const Graph&, int32_t, int32_t, int32_t) const { return Verdict::unite; }
     void afterUnion() { quota -= 1.0; }
 };
 
 // Time ranges are disjoint when one starts strictly after the other ends;
 // a NaN bound makes both comparisons false, so the ranges count as overlapping.
-inline bool timeRangesDisjoint(const RegionGraph& g, int32_t a, int32_t b)
+template <class Graph>
+bool timeRangesDisjoint(const Graph& g, int32_t a, int32_t b)
 {
     return g.node(b, nodecol::timeMin) > g.node(a, nodecol::timeMax) ||
            g.node(a, nodecol::timeMin) > g.node(b, nodecol::timeMax);
@@ -38,17 +40,20 @@ struct AlikeRule {
     bool stopBefore() const { return false; }
 
     // (timeMax - timeMin) + 1, in that order.
-    static double duration(const RegionGraph& g, int32_t r)
+    template <class Graph>
+    static double duration(const Graph& g, int32_t r)
     {
         return (g.node(r, nodecol::timeMax) - g.node(r, nodecol::timeMin)) + 1.0;
     }
 
-    double threshold(const RegionGraph& g, int32_t r, double size, double duration) const
+    template <class Graph>
+    double threshold(const Graph& g, int32_t r, double size, double duration) const
     {
         return scale / (size / duration) + g.node(r, nodecol::maxWeight);
     }
 
-    Verdict judge(const RegionGraph& g, int32_t a, int32_t b, int32_t row) const
+    template <class Graph>
+    Verdict judge(const Graph& g, int32_t a, int32_t b, int32_t row) const
     {
         if (overlapOnly && timeRangesDisjoint(g, a, b)) return Verdict::passOver;
 
@@ -93,17 +98,20 @@ struct MinorRule {
     bool stopBefore() const { return false; }
 
     // Extents as (max + 1) - min, in that order.
-    static double extent(const RegionGraph& g, int32_t r, int32_t minColumn, int32_t maxColumn)
+    template <class Graph>
+    static double extent(const Graph& g, int32_t r, int32_t minColumn, int32_t maxColumn)
     {
         return (g.node(r, maxColumn) + 1.0) - g.node(r, minColumn);
     }
 
-    bool fallsShortInTime(const RegionGraph& g, int32_t r) const
+    template <class Graph>
+    bool fallsShortInTime(const Graph& g, int32_t r) const
     {
         return minDuration > extent(g, r, nodecol::timeMin, nodecol::timeMax);
     }
 
-    bool fallsShortInSpace(const RegionGraph& g, int32_t r) const
+    template <class Graph>
+    bool fallsShortInSpace(const Graph& g, int32_t r) const
     {
         const double meanSize = g.node(r, nodecol::size) / extent(g, r, nodecol::timeMin, nodecol::timeMax);
         return minMeanSize > meanSize ||
@@ -111,7 +119,8 @@ struct MinorRule {
                minSpan2 > extent(g, r, nodecol::span2Min, nodecol::span2Max);
     }
 
-    Verdict judge(const RegionGraph& g, int32_t a, int32_t b, int32_t) const
+    template <class Graph>
+    Verdict judge(const Graph& g, int32_t a, int32_t b, int32_t) const
     {
         const bool shortOfMinimum = timeRangesDisjoint(g, a, b)
                                         ? fallsShortInTime(g, a) || fallsShortInTime(g, b)

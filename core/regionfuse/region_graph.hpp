@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <regionfuse/one_based_index.hpp>
+#include <regionfuse/prefetch.hpp>
 #include <regionfuse/status.hpp>
 
 namespace regionfuse {
@@ -36,8 +37,33 @@ inline constexpr int32_t weight = 2;
 inline constexpr int32_t kMinEdgeColumns = 3;
 inline constexpr int32_t kMinNodeColumns = 13;
 
-// A view of the caller's three arrays; nothing is owned.
-struct RegionGraph {
+// How NODES lies in memory: the offset of node n's column c in an array of
+// `rows` nodes of `columns` columns each.
+// The plug-ins' and the module's arrays: each column contiguous.
+struct ColumnMajorNodes {
+    // A node's columns lie a column apart: too many lines to fetch ahead.
+    static constexpr bool fetchAhead = false;
+    static ptrdiff_t offset(int32_t n, int32_t column, int32_t rows, int32_t /*columns*/)
+    {
+        return static_cast<ptrdiff_t>(column) * rows + n;
+    }
+};
+// Each node's columns side by side: a union then reads and writes the few
+// cache lines of two nodes, not one line a column. For callers that own their
+// NODES (the segmentation's voxel walk); the plug-ins' layout stays column-major.
+struct InterleavedNodes {
+    // A node's columns lie on two or three cache lines: worth fetching ahead.
+    static constexpr bool fetchAhead = true;
+    static ptrdiff_t offset(int32_t n, int32_t column, int32_t /*rows*/, int32_t columns)
+    {
+        return static_cast<ptrdiff_t>(n) * columns + column;
+    }
+};
+
+// A view of the caller's three arrays; nothing is owned. NODES holds
+// nodeRows * nodeColumns doubles in the order Layout gives.
+template <class Layout>
+struct BasicRegionGraph {
     double* edges;
     int32_t edgeRows;
     double* nodes;
@@ -47,13 +73,16 @@ struct RegionGraph {
 
     double& node(int32_t n, int32_t column) const
     {
-        return nodes[static_cast<ptrdiff_t>(column) * nodeRows + n];
+        return nodes[Layout::offset(n, column, nodeRows, nodeColumns)];
     }
     double& edge(int32_t row, int32_t column) const
     {
         return edges[static_cast<ptrdiff_t>(column) * edgeRows + row];
     }
 };
+
+using RegionGraph = BasicRegionGraph<ColumnMajorNodes>;
+using InterleavedRegionGraph = BasicRegionGraph<InterleavedNodes>;
 
 // Returned by findRoot when the chain from the start node never reaches a root.
 inline constexpr int32_t kNoRoot = -1;
@@ -76,7 +105,8 @@ inline int32_t findRoot(double* parents, int32_t nodeCount, int32_t start)
 // or an entry such as 4.9 at node 4, which truncates to its own node's id
 // without passing the root test. Such an entry ends every chain that meets
 // it, so the walk that gave up stands on it.
-inline Outcome chainFailure(const RegionGraph& g, int32_t row, int32_t column)
+template <class Layout>
+Outcome chainFailure(const BasicRegionGraph<Layout>& g, int32_t row, int32_t column)
 {
     int32_t j = toZeroBased(g.edge(row, column));
     for (int32_t steps = 0; steps <= g.nodeRows; ++steps) {
@@ -87,15 +117,24 @@ inline Outcome chainFailure(const RegionGraph& g, int32_t row, int32_t column)
     return failure(Status::parentCycle, row, column);
 }
 
-// Every id the scan will follow must name a row of NODES, so that no lookup
-// leaves NODESPARENTS or NODES. Checked before the scan writes anything.
-inline Outcome checkNodeIds(const RegionGraph& g)
+// The ids of both ends of every edge name rows of NODES.
+template <class Layout>
+Outcome checkEdgeIds(const BasicRegionGraph<Layout>& g)
 {
     for (int32_t c = edgecol::first; c <= edgecol::second; ++c) {
         const double* ids = g.edges + static_cast<ptrdiff_t>(c) * g.edgeRows;
         if (const int32_t i = firstNonIndex(ids, g.edgeRows, g.nodeRows); i >= 0)
             return outOfRange(Status::badEdgeId, i, c, g.nodeRows);
     }
+    return succeeded();
+}
+
+// Every id the scan will follow must name a row of NODES, so that no lookup
+// leaves NODESPARENTS or NODES. Checked before the scan writes anything.
+template <class Layout>
+Outcome checkNodeIds(const BasicRegionGraph<Layout>& g)
+{
+    if (const Outcome edges = checkEdgeIds(g); edges.failed()) return edges;
     if (const int32_t k = firstNonIndex(g.parents, g.nodeRows, g.nodeRows); k >= 0)
         return outOfRange(Status::badParentId, k, 0, g.nodeRows);
     return succeeded();
@@ -103,7 +142,8 @@ inline Outcome checkNodeIds(const RegionGraph& g)
 
 // Unites the distinct roots a and b along edge `row`. On equal (or NaN) ranks
 // a survives, so the caller's column order is part of the result.
-inline Status uniteRoots(int32_t a, int32_t b, int32_t row, const RegionGraph& g)
+template <class Layout>
+Status uniteRoots(int32_t a, int32_t b, int32_t row, const BasicRegionGraph<Layout>& g)
 {
     int32_t s = a;
     int32_t t = b;
