@@ -12,18 +12,8 @@ function export_supervoxels(input_file, output_file)
 data = load(input_file);
 video = data.video;
 p = segmentation_defaults();
-[H, W, ~, T] = size(video);
 flow = video_flow(video, p.FLOW_WINDOW);
-features = zeros(H, W, T, 3 + 2 * (p.FLOW_WEIGHT > 0));
-for t = 1:T
-  smoothed = rgb_to_lab(reshape(smooth_frames(video(:, :, :, t), p.SIGMA), [], 3));
-  features(:, :, t, 1:3) = reshape(smoothed, H, W, 1, 3) / 100;
-end
-if p.FLOW_WEIGHT > 0
-  for c = 1:2
-    features(:, :, :, 3 + c) = p.FLOW_WEIGHT * flow(:, :, :, c);
-  end
-end
+features = voxel_features(video, flow, p);
 [labels, count, extents] = supervoxels(features, p);
 [EDGES, NODES, NODESPARENTS, HIST_COLUMNS] = build_region_graph(labels, count, extents, video, flow, p);
 labels = int32(labels);

@@ -33,17 +33,7 @@ flow = [];
 if p.FLOW_WEIGHT > 0 || p.FLOW_DIRECTIONS > 0
   flow = video_flow(video, p.FLOW_WINDOW);
 end
-% Filled frame by frame: no whole-clip temporaries beside FEATURES itself.
-features = zeros(H, W, T, 3 + 2 * (p.FLOW_WEIGHT > 0));
-for t = 1:T
-  smoothed = rgb_to_lab(reshape(smooth_frames(video(:, :, :, t), p.SIGMA), [], 3));
-  features(:, :, t, 1:3) = reshape(smoothed, H, W, 1, 3) / 100;
-end
-if p.FLOW_WEIGHT > 0
-  for c = 1:2
-    features(:, :, :, 3 + c) = p.FLOW_WEIGHT * flow(:, :, :, c);
-  end
-end
+features = voxel_features(video, flow, p);
 [labels, count, extents] = supervoxels(features, p);
 clear features;
 result = note(result, report, 'supervoxels', started, sprintf('SCALE %g: %d supervoxels', p.SCALE, count));

@@ -14,22 +14,12 @@ p = segmentation_defaults();
 if nargin >= 6
   p.FLOW_WEIGHT = flow_weight;
 end
-[H, W, ~, T] = size(video);
 started = tic;
 flow = [];
 if p.FLOW_WEIGHT > 0
   flow = video_flow(video, p.FLOW_WINDOW);
 end
-features = zeros(H, W, T, 3 + 2 * (p.FLOW_WEIGHT > 0));
-for t = 1:T
-  smoothed = rgb_to_lab(reshape(smooth_frames(video(:, :, :, t), p.SIGMA), [], 3));
-  features(:, :, t, 1:3) = reshape(smoothed, H, W, 1, 3) / 100;
-end
-if p.FLOW_WEIGHT > 0
-  for c = 1:2
-    features(:, :, :, 3 + c) = p.FLOW_WEIGHT * flow(:, :, :, c);
-  end
-end
+features = voxel_features(video, flow, p);
 if nargin >= 7 && single_features
   features = double(single(features));   % as the library stores them
 end
