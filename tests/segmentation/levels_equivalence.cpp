@@ -24,6 +24,7 @@
 
 #include "segmentation/levels.hpp"
 #include "segmentation/region_histograms.hpp"
+#include "levels_fixture.hpp"
 
 using namespace regionfuse::segmentation;
 
@@ -52,25 +53,6 @@ Volume readVolume(const std::string& path, Shape shape, int32_t channels)
     Volume v(shape, channels);
     v.values = readRaw<float>(path, v.values.size());
     return v;
-}
-
-Supervoxels supervoxelsOf(Shape shape, std::vector<uint32_t> labels, uint32_t count)
-{
-    Supervoxels s;
-    s.shape = shape;
-    s.count = count;
-    s.extents.assign(count, Extent{0, 1e9, -1e9, 1e9, -1e9, 1e9, -1e9});
-    for (int32_t t = 0; t < shape.frames; ++t)
-        for (int32_t y = 0; y < shape.height; ++y)
-            for (int32_t x = 0; x < shape.width; ++x) {
-                Extent& e = s.extents.at(labels[shape.index(t, y, x)] - 1);
-                e.size += 1;
-                e.timeMin = std::min(e.timeMin, t + 1.0), e.timeMax = std::max(e.timeMax, t + 1.0);
-                e.rowMin = std::min(e.rowMin, y + 1.0), e.rowMax = std::max(e.rowMax, y + 1.0);
-                e.columnMin = std::min(e.columnMin, x + 1.0), e.columnMax = std::max(e.columnMax, x + 1.0);
-            }
-    s.labels = std::move(labels);
-    return s;
 }
 
 // The lower of the two directions' shares of voxels in the region that each
@@ -152,7 +134,9 @@ int main(int argc, char** argv)
         if (!(shapeFile >> H >> W >> T >> count >> octaveLevels >> columns))
             throw std::runtime_error("cannot read " + dir + "/shape.txt");
         const Shape shape{T, H, W};
-        const Supervoxels s = supervoxelsOf(shape, readRaw<uint32_t>(dir + "/labels.u32", shape.voxels()), count);
+        const Supervoxels s =
+            testing::supervoxelsOf(shape, readRaw<uint32_t>(dir + "/labels.u32", shape.voxels()));
+        if (s.count != count) throw std::runtime_error(dir + "/labels.u32 does not number its supervoxels 1 to count");
         Features f;
         f.colour = readVolume(dir + "/colour.f32", shape, 3);
         f.flow = readVolume(dir + "/flow.f32", shape, 2);
